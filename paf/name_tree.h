@@ -1,0 +1,71 @@
+// The new name file: a binary search tree of NameRecords keyed by the name
+// upper-cased (a to z only), built in memory and written whole.
+//
+// Record 0 is the NameFileHeader, record 1 the root "NAME"; with usaEdit '5'
+// record 2 is "USA", the greaterLink of record 1. Every later record hangs
+// below its parent's lessLink or greaterLink in the order names are first
+// met; the tree is never rebalanced. Its bytes are exactly those of a tree
+// built by walking the links from record 1 for every insertion, but a lookup
+// never walks it: a hash map finds a key, and an ordered index gives a new
+// key's parent, which is whichever of its in-order neighbours came later.
+#ifndef TRESKAVINE_PAF_NAME_TREE_H_
+#define TRESKAVINE_PAF_NAME_TREE_H_
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "paf/records.h"
+
+namespace treskavine {
+
+// Thrown when a name would need record 65536, past the reach of a pointer.
+struct NameFileFull {};
+
+class NameTree {
+ public:
+  // seedNameTree: the placeholder header, "NAME", and "USA" with '5'.
+  explicit NameTree(char usaEdit);
+
+  // The record whose key equals the key of `name`, added at the next free
+  // number when there is none. A name with a character at position 17, or
+  // longer than 17, is first cut to 16 characters and a NUL, so that it
+  // equals the record made for it. Throws NameFileFull.
+  NamePointer findOrInsertName(const NameText& name);
+
+  // The number the next new record gets.
+  std::uint32_t nextFree() const { return static_cast<std::uint32_t>(recordCount()); }
+  std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
+
+  // Writes the final NameFileHeader: the number of records after record 0.
+  void writeNameFileHeader();
+
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::vector<std::uint8_t> takeBytes() { return std::move(bytes_); }
+
+ private:
+  // The 16 stored characters, upper-cased; position 17 is always NUL.
+  using Key = std::array<std::uint8_t, kStoredNameLength>;
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
+
+  static Key keyOf(const NameText& name);
+  NamePointer append(const NameText& name);
+  void setLink(NamePointer record, std::size_t linkOffset, NamePointer target);
+
+  std::vector<std::uint8_t> bytes_;
+  std::unordered_map<Key, NamePointer, KeyHash> byKey_;
+  std::map<Key, NamePointer> ordered_;
+};
+
+// NameFileHeader for a file of `recordCount` records, 21 bytes of text.
+// The placeholder is a blank, the byte value 2, blanks, '0' at byte 11.
+NameRecord placeholderNameFileHeader();
+NameRecord finalNameFileHeader(std::size_t recordCount);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_PAF_NAME_TREE_H_

@@ -1,0 +1,160 @@
+// Byte layouts of the three PAF data files and the name slots of their records.
+//
+// Every file is a run of fixed-size records; record n begins at byte
+// n * record size, and record 0 of each file is a header that the passes never
+// touch. Individual and marriage records hold no text: they hold NamePointers,
+// record numbers of NAME2.DAT, at the fixed byte offsets of their NameSlots.
+// Every byte that is not named here passes through a run unchanged.
+#ifndef TRESKAVINE_PAF_RECORDS_H_
+#define TRESKAVINE_PAF_RECORDS_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace treskavine {
+
+// A record number of NAME2.DAT: 16 bits, low byte first; 0 means no name.
+using NamePointer = std::uint16_t;
+inline constexpr std::uint32_t kMaxNamePointer = 0xFFFF;
+
+// Store into unsigned temporaries before shifting, so nothing is promoted to
+// a signed int that could overflow.
+constexpr std::uint16_t decodeLe16(std::uint8_t low, std::uint8_t high) {
+  return static_cast<std::uint16_t>(static_cast<unsigned>(low) | (static_cast<unsigned>(high) << 8));
+}
+constexpr void encodeLe16(std::uint8_t* out, std::uint16_t value) {
+  out[0] = static_cast<std::uint8_t>(value);
+  out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+constexpr NamePointer decodeNamePointer(std::uint8_t low, std::uint8_t high) {
+  return decodeLe16(low, high);
+}
+
+// Where the two bytes of one slot lie, counted from 0 within the record.
+struct SlotOffsets {
+  std::size_t low;
+  std::size_t high;
+};
+
+// IndividualRecord (INDIV2.DAT), 92 bytes: slots 1-5 (bytes 0-9),
+// deletionMark (10), slots 6-9 (15-22), 10-13 (27-34), 14-17 (39-46),
+// 18-21 (51-58), 22 (62-63), 23 (67-68), 24 (72-73); the rest is PAF's own.
+inline constexpr std::size_t kIndividualRecordSize = 92;
+inline constexpr std::size_t kIndividualDeletionMark = 10;
+// Slots 6-9, 10-13, 14-17 and 18-21 are levels 1 to 4 of the birth,
+// christening, death and burial place.
+inline constexpr std::array<SlotOffsets, 24> kIndividualSlots = {{
+    {0, 1},   {2, 3},   {4, 5},   {6, 7},   {8, 9},     // 1-5 names
+    {15, 16}, {17, 18}, {19, 20}, {21, 22},             // 6-9 birth place
+    {27, 28}, {29, 30}, {31, 32}, {33, 34},             // 10-13 christening place
+    {39, 40}, {41, 42}, {43, 44}, {45, 46},             // 14-17 death place
+    {51, 52}, {53, 54}, {55, 56}, {57, 58},             // 18-21 burial place
+    {62, 63}, {67, 68}, {72, 73},                       // 22-24 names
+}};
+
+// MarriageRecord (MARR2.DAT), 28 bytes: slots 1-4 (bytes 10-17, levels 1 to 4
+// of the marriage place), slot 5 (21-22), deletionMark (27).
+inline constexpr std::size_t kMarriageRecordSize = 28;
+inline constexpr std::size_t kMarriageDeletionMark = 27;
+inline constexpr std::array<SlotOffsets, 5> kMarriageSlots = {{
+    {10, 11}, {12, 13}, {14, 15}, {16, 17},  // 1-4 marriage place
+    {21, 22},                                // 5 a name
+}};
+
+// A deleted record carries 'D' (68) in its deletionMark; anything else, 'd'
+// included, is a record in use.
+inline constexpr std::uint8_t kDeletedMark = 'D';
+
+// NameRecord (NAME2.DAT and the new name file), 21 bytes:
+// lessLink (2 bytes), name (17 bytes), greaterLink (2 bytes).
+inline constexpr std::size_t kNameRecordSize = 2 + 17 + 2;
+inline constexpr std::size_t kLessLinkOffset = 0;
+inline constexpr std::size_t kNameOffset = 2;
+inline constexpr std::size_t kNameFieldLength = 17;
+inline constexpr std::size_t kGreaterLinkOffset = 19;
+// The new name file stores 16 characters of a name; byte 18 stays NUL.
+inline constexpr std::size_t kStoredNameLength = 16;
+
+template <std::size_t N>
+constexpr bool slotsFit(const std::array<SlotOffsets, N>& slots, std::size_t recordSize) {
+  for (const SlotOffsets& s : slots) {
+    if (s.high != s.low + 1 || s.high >= recordSize) return false;
+  }
+  return true;
+}
+static_assert(slotsFit(kIndividualSlots, kIndividualRecordSize));
+static_assert(slotsFit(kMarriageSlots, kMarriageRecordSize));
+static_assert(kNameOffset + kNameFieldLength == kGreaterLinkOffset);
+
+using IndividualRecord = std::array<std::uint8_t, kIndividualRecordSize>;
+using MarriageRecord = std::array<std::uint8_t, kMarriageRecordSize>;
+using NameRecord = std::array<std::uint8_t, kNameRecordSize>;
+
+// 'I' during the individual pass, 'M' during the marriage pass.
+enum class RecordKind : char { kIndividual = 'I', kMarriage = 'M' };
+
+// What a pass needs to know of one record file.
+struct RecordLayout {
+  RecordKind kind;
+  std::size_t recordSize;
+  std::size_t deletionMark;
+  std::span<const SlotOffsets> slots;
+};
+inline constexpr RecordLayout kIndividualLayout{RecordKind::kIndividual, kIndividualRecordSize,
+                                                kIndividualDeletionMark, kIndividualSlots};
+inline constexpr RecordLayout kMarriageLayout{RecordKind::kMarriage, kMarriageRecordSize,
+                                              kMarriageDeletionMark, kMarriageSlots};
+const RecordLayout& layoutOf(RecordKind kind);
+
+struct SlotValue {
+  NamePointer pointer;
+  SlotOffsets offsets;
+};
+
+// REQUIRES: 1 <= slot <= 24 and record.size() == 92.
+SlotValue readIndividualSlot(int slot, std::span<const std::uint8_t> record);
+// REQUIRES: 1 <= slot <= 5 and record.size() == 28.
+SlotValue readMarriageSlot(int slot, std::span<const std::uint8_t> record);
+SlotValue readSlot(RecordKind kind, int slot, std::span<const std::uint8_t> record);
+
+// Writes n mod 256 at the low offset and n div 256 at the high offset.
+void storeSlotPointer(std::span<std::uint8_t> record, NamePointer pointer, SlotOffsets offsets);
+
+bool isDeleted(const RecordLayout& layout, std::span<const std::uint8_t> record);
+
+// The working copy of one name: 17 characters as read (bytes 2 to 18 of a
+// NameRecord), trailing blanks held as NUL. Edits change it in place; the
+// expansion of a postal code can make it longer than 17.
+using NameText = std::string;
+inline constexpr std::size_t kNameTextLength = 17;
+
+// The name bytes of `record` with trailing blanks turned into NUL: from
+// position 17 down, a blank becomes NUL, and the scan goes on past NULs and
+// control characters (which stay) until the first character above 32.
+NameText nameTextOf(std::span<const std::uint8_t> nameRecord);
+
+// The old NAME2.DAT, read once; every name is decoded once per record number.
+class OldNameFile {
+ public:
+  // REQUIRES: bytes.size() is a multiple of kNameRecordSize.
+  explicit OldNameFile(std::vector<std::uint8_t> bytes);
+
+  std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+  // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
+  // before the first name is read.
+  const NameText& readNameText(NamePointer pointer) const { return names_[pointer]; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::vector<NameText> names_;
+};
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_PAF_RECORDS_H_

@@ -1,0 +1,4 @@
+target_sources(treskavine_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/name_tree.cpp
+)

@@ -1,0 +1,21 @@
+#include "places/edit_stage.h"
+
+#include "places/county_terms.h"
+#include "places/state_abbreviation.h"
+#include "places/state_expansion.h"
+#include "places/usa_level_four.h"
+
+namespace treskavine {
+
+bool anyEditChosen(const EditChoices& choices) {
+  return choices.countyEdit != ' ' || choices.stateEdit != ' ' || choices.usaEdit != ' ';
+}
+
+void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags) {
+  applyCountyRules(context, name);
+  if (context.choices.stateEdit == '3') applyStateAbbreviationRules(context, name);
+  if (context.choices.stateEdit == '4') applyStateExpansionRules(context, name);
+  applyUsaRules(context, name, flags);
+}
+
+}  // namespace treskavine

@@ -1,0 +1,18 @@
+// The edit stage of one slot: the county rules, then the state rules, then
+// the USA rules, always in this order. With all EditChoices blank no rule
+// applies and the name is carried over unchanged.
+#ifndef TRESKAVINE_PLACES_EDIT_STAGE_H_
+#define TRESKAVINE_PLACES_EDIT_STAGE_H_
+
+#include "places/edit_context.h"
+
+namespace treskavine {
+
+void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags);
+
+// Whether any rule can act in this run: false when every edit is off.
+bool anyEditChosen(const EditChoices& choices);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_PLACES_EDIT_STAGE_H_

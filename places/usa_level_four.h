@@ -1,0 +1,27 @@
+// "USA" at place level four: put in with edit choice '5', removed with '6'.
+// The rules set UsaFlags while a record's slots are walked; applyUsaFlags
+// writes the level-four pointers after the last slot.
+#ifndef TRESKAVINE_PLACES_USA_LEVEL_FOUR_H_
+#define TRESKAVINE_PLACES_USA_LEVEL_FOUR_H_
+
+#include "places/edit_context.h"
+
+namespace treskavine {
+
+// Record 2 of the new name file, seeded with "USA" when usaEdit is '5'.
+inline constexpr NamePointer kUsaPointer = 2;
+
+// The edit stage's USA rules; they never change the name.
+void applyUsaRules(const SlotContext& context, const NameText& name, UsaFlags& flags);
+
+// Writes the level-four pointers of the places whose flag is 'Y'.
+void applyUsaFlags(RecordKind kind, std::span<std::uint8_t> record, const EditChoices& choices,
+                   const UsaFlags& flags);
+
+// After the record is written: all four flags in the individual pass, the
+// first in the marriage pass.
+void resetUsaFlags(RecordKind kind, UsaFlags& flags);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_PLACES_USA_LEVEL_FOUR_H_

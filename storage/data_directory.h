@@ -1,0 +1,85 @@
+// A PAF data directory: finding its files, holding it for one run, reading it.
+//
+// The program forms the fixed lower-case names "name2.dat", "indiv2.dat",
+// "marr2.dat", "alpha.dat" and matches them against the directory without
+// regard to case, since files copied from DOS are in capitals. A replaced file
+// keeps the name it had.
+#ifndef TRESKAVINE_STORAGE_DATA_DIRECTORY_H_
+#define TRESKAVINE_STORAGE_DATA_DIRECTORY_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/io_error.h"
+
+namespace treskavine {
+
+// The entry names of one data directory as they stand on disk, or the
+// fixed lower-case name where there is no such entry.
+struct DataFileNames {
+  std::string name2 = "name2.dat";
+  std::string indiv2 = "indiv2.dat";
+  std::string marr2 = "marr2.dat";
+  std::string alpha = "alpha.dat";
+  bool alphaPresent = false;
+};
+
+// Outcome of the opening dialogue's test for INDIV2.DAT.
+enum class ProbeResult {
+  kFound,          // INDIV2.DAT opens for reading and writing; the lock is held
+  kNotFound,       // missing, or the directory does not exist or cannot be read
+  kReadOnly,       // INDIV2.DAT exists but may not be written
+  kAccessDenied,   // INDIV2.DAT exists but cannot be opened at all
+  kDuplicateName,  // two entries differ only in letter case
+  kInUse,          // another run holds the directory
+};
+
+// Holds a data directory for one run: a kernel lock (flock on the directory
+// itself) that dies with the process, so nothing is left behind.
+class DataDirectory {
+ public:
+  ~DataDirectory();
+  DataDirectory(const DataDirectory&) = delete;
+  DataDirectory& operator=(const DataDirectory&) = delete;
+
+  // `path` ends in '/'.
+  const std::string& path() const { return path_; }
+  const DataFileNames& names() const { return names_; }
+  int descriptor() const { return fd_; }
+
+ private:
+  friend struct ProbeOutcome probeDataDirectory(const std::string& path);
+  DataDirectory(std::string path, DataFileNames names, int fd)
+      : path_(std::move(path)), names_(std::move(names)), fd_(fd) {}
+
+  std::string path_;
+  DataFileNames names_;
+  int fd_;
+};
+
+struct ProbeOutcome {
+  ProbeResult result;
+  std::unique_ptr<DataDirectory> directory;  // set only for kFound
+  // For kDuplicateName, the two entries that differ only in letter case.
+  std::string firstName, secondName;
+};
+
+// Looks for INDIV2.DAT in `path` (which ends in '/'), opens it for reading and
+// writing and closes it again, and on success takes the directory's lock.
+ProbeOutcome probeDataDirectory(const std::string& path);
+
+// The three data files, read whole. Throws IoError: a missing file is error
+// 2, a file that is not a whole number of records error 100.
+struct DataFiles {
+  std::vector<std::uint8_t> names;
+  std::vector<std::uint8_t> individuals;
+  std::vector<std::uint8_t> marriages;
+};
+DataFiles readDataFiles(const DataDirectory& directory);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_STORAGE_DATA_DIRECTORY_H_

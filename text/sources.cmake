@@ -1,0 +1,1 @@
+target_sources(treskavine_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/text.cpp)
