@@ -1,0 +1,2 @@
+target_sources(treskavine_tests PRIVATE
+)

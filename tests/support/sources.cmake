@@ -1,0 +1,3 @@
+target_sources(treskavine_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/builders.cpp
+)
