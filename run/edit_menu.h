@@ -1,0 +1,25 @@
+// The edit menu and its place-level questions: the user switches the six
+// edits on and off in three exclusive pairs, answers at which place level
+// counties and states are entered, and begins processing ('7') or quits ('Q').
+#ifndef TRESKAVINE_RUN_EDIT_MENU_H_
+#define TRESKAVINE_RUN_EDIT_MENU_H_
+
+#include "console/console.h"
+#include "places/edit_context.h"
+
+namespace treskavine {
+
+// 'C' asks for the county levels (2 or 3), 'S' for the state levels (3 or 4).
+enum class PlaceKind : char { kCounties = 'C', kStates = 'S' };
+
+// Returns after '7', 'Q' or 'q'; stores 'Q' or 'q' in `quitKey` when the user
+// quits and leaves it untouched otherwise.
+void runEditMenu(Console& console, EditChoices& choices, char& quitKey);
+
+// Asks the three questions in the order birth & death, christening, burial.
+void askPlaceLevels(Console& console, PlaceKind kind, char& birthDeath, char& burial,
+                    char& christening);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_RUN_EDIT_MENU_H_

@@ -1,0 +1,151 @@
+#include "run/opening_dialogue.h"
+
+#include "storage/commit.h"
+#include "text/text.h"
+
+namespace treskavine {
+
+namespace {
+
+struct ScreenText {
+  int column;
+  int row;
+  const char* text;
+};
+
+constexpr ScreenText kTitleScreen[] = {
+    {36, 5, "TRESKAVINE"},
+    {31, 6, "Version 2.3a, 24 May 1996"},
+    {18, 7, "Free software under the MIT License; no warranty."},
+    {20, 10, "Removes unused names from PAF NAME2.DAT file"},
+    {28, 14, "Press <ENTER> to continue"},
+};
+
+constexpr const char* kWarningLines[] = {
+    "TRESKAVINE may give unpredictable results on data that fails the FRCHK.",
+    "",
+    "TRESKAVINE makes pointer modifications to the INDIV2.DAT and MARR2.dat",
+    "files.  The NAME2.DAT file is completely restructured.  Be sure you ",
+    "have a good current backup of your PAF data files before proceding.",
+};
+
+constexpr std::size_t kDataPathCapacity = 255;
+constexpr int kMessageRow = 12;
+
+void showTitleScreen(Console& console) {
+  for (const ScreenText& t : kTitleScreen) {
+    console.moveTo(t.column, t.row);
+    console.write(t.text);
+    console.lineEnd();
+  }
+  console.readLine(kDataPathCapacity);
+}
+
+void showWarningScreen(Console& console) {
+  console.clearScreen();
+  console.moveTo(27, 5);
+  console.write("*****  WARNING  *****");
+  console.lineEnd();
+  console.lineEnd();
+  for (const char* line : kWarningLines) {
+    console.write(line);
+    console.lineEnd();
+  }
+  console.moveTo(14, 14);
+  console.write("Press <^P>rocede to continue or <Q>uit to terminate");
+}
+
+void waitForEnter(Console& console) { console.readLine(kDataPathCapacity); }
+
+void reportRecovery(Console& console, const std::string& path, RecoveryOutcome outcome) {
+  console.clearScreen();
+  console.moveTo(1, kMessageRow);
+  console.write("An interrupted run in " + path +
+                (outcome == RecoveryOutcome::kCompleted
+                     ? " was completed."
+                     : " was undone; your files are as they were."));
+  console.moveTo(28, 14);
+  console.write("Press <ENTER> to continue");
+  waitForEnter(console);
+}
+
+void reportNotFound(Console& console, const std::string& path, const char* why) {
+  console.clearScreen();
+  console.moveTo(22, kMessageRow);
+  console.write("Data Files not found in " + path);
+  console.lineEnd();
+  if (why != nullptr) {
+    console.moveTo(22, kMessageRow + 1);
+    console.write(why);
+    console.lineEnd();
+  }
+}
+
+}  // namespace
+
+std::string normaliseDataPath(const std::string& typed, const std::string& homeDirectory) {
+  std::string path = typed;
+  if (path == "~" || path.starts_with("~/")) path = homeDirectory + path.substr(1);
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+void showOpeningScreens(Console& console, OpeningState& state) {
+  showTitleScreen(console);
+  showWarningScreen(console);
+  do {
+    state.quitKey = upperCaseChar(static_cast<char>(console.readKey()));
+  } while (state.quitKey != 'Q' && state.quitKey != kCtrlP);
+  if (state.quitKey == 'Q') return;
+
+  std::string line;
+  do {
+    console.clearScreen();
+    console.moveTo(10, 5);
+    console.write("Enter drive:\\path\\  of PAF data files ");
+    line = console.readLine(kDataPathCapacity);
+  } while (line.empty());
+  state.dataPath = normaliseDataPath(line, state.homeDirectory);
+}
+
+std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState& state) {
+  for (;;) {
+    showOpeningScreens(console, state);
+    if (state.quitKey == 'Q') return nullptr;
+
+    const RecoveryOutcome recovery = recoverInterruptedRun(state.dataPath);
+    if (recovery != RecoveryOutcome::kNothingToDo) {
+      reportRecovery(console, state.dataPath, recovery);
+    }
+
+    ProbeOutcome probe = probeDataDirectory(state.dataPath);
+    switch (probe.result) {
+      case ProbeResult::kFound:
+        return std::move(probe.directory);
+      case ProbeResult::kNotFound:
+        reportNotFound(console, state.dataPath, nullptr);
+        break;
+      case ProbeResult::kReadOnly:
+        reportNotFound(console, state.dataPath, "INDIV2.DAT is read-only");
+        break;
+      case ProbeResult::kAccessDenied:
+        reportNotFound(console, state.dataPath, "access to INDIV2.DAT is denied");
+        break;
+      case ProbeResult::kInUse:
+        console.clearScreen();
+        console.moveTo(22, kMessageRow);
+        console.write("Data Files in " + state.dataPath + " are in use by another run");
+        console.lineEnd();
+        break;
+      case ProbeResult::kDuplicateName:
+        console.clearScreen();
+        console.moveTo(1, kMessageRow);
+        console.write("Two files differ only in letter case: " + probe.firstName + " and " +
+                      probe.secondName);
+        console.lineEnd();
+        break;
+    }
+  }
+}
+
+}  // namespace treskavine

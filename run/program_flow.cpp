@@ -1,0 +1,107 @@
+#include "run/program_flow.h"
+
+#include "paf/name_tree.h"
+#include "places/edit_context.h"
+#include "run/edit_menu.h"
+#include "run/opening_dialogue.h"
+#include "run/progress_display.h"
+#include "run/rebuild.h"
+#include "storage/commit.h"
+#include "text/text.h"
+
+namespace treskavine {
+
+namespace {
+
+constexpr std::size_t kExitLineCapacity = 255;
+
+bool isQuit(char quitKey) { return upperCaseChar(quitKey) == 'Q'; }
+
+void exitSequence(Console& console, char quitKey) {
+  if (isQuit(quitKey)) {
+    console.lineEnd();
+    console.lineEnd();
+    console.write(rightAligned("User Terminated ", 43));
+    console.lineEnd();
+  }
+  console.lineEnd();
+  console.write(rightAligned("Press <ENTER> to exit to DOS", 48));
+  try {
+    console.readLine(kExitLineCapacity);
+  } catch (const InputEnded&) {
+    // The end of input counts as Enter here: the run is over.
+  }
+}
+
+// Rebuilds and commits; returns after the closing report or the report of
+// an undone commit.
+void processDataFiles(Console& console, const DataDirectory& directory,
+                      const EditChoices& choices, const ProgramEnvironment& environment) {
+  const DataFiles oldFiles = readDataFiles(directory);
+  checkDataFiles(oldFiles);
+
+  ProgressDisplay progress(console);
+  progress.begin();
+  RebuildResult result = rebuildDataFiles(oldFiles, choices, progress);
+  progress.finish();
+
+  std::string backupFolder;
+  try {
+    backupFolder = commitDataFiles(directory, oldFiles, result.newFiles, environment.clock());
+  } catch (const CommitUndone&) {
+    console.lineEnd();
+    console.lineEnd();
+    console.write("Error in either erasing or killing");
+    console.lineEnd();
+    console.write("Your files are as they were.");
+    console.lineEnd();
+    return;
+  }
+  writeClosingReport(console, result.oldNameCount, result.newNameCount, backupFolder);
+}
+
+void writeLine(Console& console, const std::string& line) {
+  console.write(line);
+  console.lineEnd();
+  console.flush();
+}
+
+}  // namespace
+
+int runProgram(Console& console, const ProgramEnvironment& environment) {
+  try {
+    try {
+      console.clearScreen();
+      OpeningState opening;
+      opening.homeDirectory = environment.homeDirectory;
+      const std::unique_ptr<DataDirectory> directory = findDataDirectory(console, opening);
+      char quitKey = opening.quitKey;
+      if (directory != nullptr) {
+        EditChoices choices;
+        runEditMenu(console, choices, quitKey);
+        if (!isQuit(quitKey)) processDataFiles(console, *directory, choices, environment);
+      }
+      exitSequence(console, quitKey);
+      console.flush();
+      return kExitNormal;
+    } catch (const IoError& error) {
+      writeLine(console, runtimeErrorReport(error));
+      return error.number;
+    } catch (const NameFileFull&) {
+      writeLine(console,
+                "Too many names: a PAF name file holds at most 65535 names. Nothing was changed.");
+      return kExitCannotGoOn;
+    } catch (const InputEnded&) {
+      console.lineEnd();
+      writeLine(console, "The input ended before the dialogue was answered. Nothing was changed.");
+      return kExitCannotGoOn;
+    }
+  } catch (const BreakPressed&) {
+    return kExitBreak;
+  } catch (const IoError& error) {
+    // The console itself failed while reporting.
+    return error.number;
+  }
+}
+
+}  // namespace treskavine

@@ -1,0 +1,46 @@
+// The individual and the marriage pass, in memory: every name that an
+// undeleted record uses is carried (through the edit stage) into a new name
+// tree, and every slot is rewritten to its new record number.
+#ifndef TRESKAVINE_RUN_REBUILD_H_
+#define TRESKAVINE_RUN_REBUILD_H_
+
+#include <cstdint>
+
+#include "places/edit_context.h"
+#include "storage/data_directory.h"
+
+namespace treskavine {
+
+// What the passes report as they go; the program flow shows it on screen.
+class PassProgress {
+ public:
+  virtual ~PassProgress() = default;
+  virtual void individualRecord(std::uint32_t rin) = 0;
+  virtual void marriagePassBegins() = 0;
+  virtual void marriageRecord(std::uint32_t mrin) = 0;
+};
+
+// The checks made before anything is written: every record file holds whole
+// records (error 100 otherwise), and every slot of an undeleted record that
+// a pass will read points below the record count of NAME2.DAT (error 100).
+// Throws IoError.
+void checkDataFiles(const DataFiles& files);
+
+struct RebuildResult {
+  DataFiles newFiles;
+  std::size_t oldNameCount = 0;  // records of NAME2.DAT, header included
+  std::size_t newNameCount = 0;  // records of the new name file, header included
+  bool marriagePassRan = false;
+};
+
+// Whether MARR2.DAT holds at least 2 whole records.
+bool marriagePassRuns(const DataFiles& files);
+
+// REQUIRES: checkDataFiles(files) passed. Throws NameFileFull when the new
+// name file would need more than 65535 names.
+RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choices,
+                               PassProgress& progress);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_RUN_REBUILD_H_

@@ -1,0 +1,175 @@
+#include "paf/name_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "support/builders.h"
+#include "text/text.h"
+
+namespace treskavine {
+namespace {
+
+using testing::nameText;
+
+// The tree built the slow way: every lookup walks the links from record 1,
+// every insertion writes the parent's link and appends the new record.
+class WalkingTree {
+ public:
+  explicit WalkingTree(char usaEdit) {
+    const NameRecord header = placeholderNameFileHeader();
+    bytes_.assign(header.begin(), header.end());
+    append(nameText("NAME"));
+    if (usaEdit == '5') {
+      append(nameText("USA"));
+      encodeLe16(&bytes_[kNameRecordSize + kGreaterLinkOffset], 2);
+    }
+  }
+
+  NamePointer find(const NameText& name) {
+    const Text key = upperCased(cut(name));
+    std::size_t current = 1;
+    for (;;) {
+      const std::uint8_t* record = &bytes_[current * kNameRecordSize];
+      const Text recordKey =
+          upperCased(std::string(reinterpret_cast<const char*>(record + kNameOffset), 17));
+      const int order = compareText(key, recordKey);
+      if (order == 0) return static_cast<NamePointer>(current);
+      const std::size_t link = order < 0 ? kLessLinkOffset : kGreaterLinkOffset;
+      const NamePointer next = decodeLe16(record[link], record[link + 1]);
+      if (next == 0) {
+        const auto number = static_cast<NamePointer>(bytes_.size() / kNameRecordSize);
+        encodeLe16(&bytes_[current * kNameRecordSize + link], number);
+        append(name);
+        return number;
+      }
+      current = next;
+    }
+  }
+
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  static Text cut(const NameText& name) {
+    Text t = name.substr(0, 16);
+    t.resize(17, '\0');
+    return t;
+  }
+  void append(const NameText& name) {
+    const Text t = cut(name);
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + kNameRecordSize, 0);
+    for (std::size_t i = 0; i < 16; ++i) bytes_[at + kNameOffset + i] = static_cast<uint8_t>(t[i]);
+  }
+  std::vector<std::uint8_t> bytes_;
+};
+
+TEST(NameTree, SeedsNameAndUsaWithTheDocumentedBytes) {
+  NameTree tree('5');
+  tree.writeNameFileHeader();
+  const std::vector<std::uint8_t> expected = {
+      // record 0: blank, "2" (two records follow), blanks, '0' at byte 11, blanks
+      ' ', '2', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ' ', ' ', ' ', ' ', ' ', ' ',
+      ' ', ' ', ' ',
+      // record 1: lessLink 0, "NAME" and NULs, greaterLink 2
+      0, 0, 'N', 'A', 'M', 'E', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0,
+      // record 2: "USA", no links
+      0, 0, 'U', 'S', 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(tree.bytes(), expected);
+}
+
+TEST(NameTree, PlaceholderHeaderHoldsTheByteValueTwo) {
+  const NameRecord header = placeholderNameFileHeader();
+  EXPECT_EQ(header[0], ' ');
+  EXPECT_EQ(header[1], 2);
+  EXPECT_EQ(header[11], '0');
+  EXPECT_EQ(header[20], ' ');
+  const NameRecord final123 = finalNameFileHeader(124);
+  EXPECT_EQ(std::string(final123.begin(), final123.end()), " 123       0         ");
+}
+
+TEST(NameTree, CaseVariantsShareTheFirstSpelling) {
+  NameTree tree(' ');
+  EXPECT_EQ(tree.findOrInsertName(nameText("Name")), 1);
+  EXPECT_EQ(tree.findOrInsertName(nameText("name")), 1);
+  EXPECT_EQ(tree.findOrInsertName(nameText("McDonald")), 2);
+  EXPECT_EQ(tree.findOrInsertName(nameText("MCDONALD")), 2);
+  EXPECT_EQ(tree.findOrInsertName(nameText("usa")), 3);
+  EXPECT_EQ(tree.findOrInsertName(nameText("USA")), 3);
+  const std::vector<std::uint8_t>& bytes = tree.bytes();
+  EXPECT_EQ(std::string(bytes.begin() + 2 * 21 + 2, bytes.begin() + 2 * 21 + 10), "McDonald");
+  EXPECT_EQ(std::string(bytes.begin() + 3 * 21 + 2, bytes.begin() + 3 * 21 + 5), "usa");
+  EXPECT_EQ(tree.recordCount(), 4u);
+}
+
+TEST(NameTree, UsaIsFoundAtRecordTwoWhenSeeded) {
+  NameTree tree('5');
+  EXPECT_EQ(tree.findOrInsertName(nameText("Usa")), 2);
+  EXPECT_EQ(tree.findOrInsertName(nameText("Ohio")), 3);
+}
+
+TEST(NameTree, AccentedCapitalsAreDifferentNames) {
+  NameTree tree(' ');
+  EXPECT_EQ(tree.findOrInsertName(nameText("\x84rger")), 2);
+  EXPECT_EQ(tree.findOrInsertName(nameText("\x8Erger")), 3);
+}
+
+TEST(NameTree, LongNamesAreCutToSixteenAndShareOneRecord) {
+  NameTree tree(' ');
+  const NameText full17 = "ABCDEFGHIJKLMNOPQ";
+  const NameText expanded = "District of Columbia";
+  EXPECT_EQ(tree.findOrInsertName(full17), 2);
+  EXPECT_EQ(tree.findOrInsertName(full17), 2);
+  EXPECT_EQ(tree.findOrInsertName(nameText("ABCDEFGHIJKLMNOP")), 2);
+  EXPECT_EQ(tree.findOrInsertName(expanded), 3);
+  EXPECT_EQ(tree.findOrInsertName(expanded), 3);
+  EXPECT_EQ(tree.bytes()[2 * 21 + 18], 0);  // byte 18 stays NUL
+  EXPECT_EQ(tree.bytes()[2 * 21 + 17], 'P');
+}
+
+TEST(NameTree, SortedArrivalBuildsAChainOfGreaterLinks) {
+  NameTree tree(' ');
+  for (const char* name : {"OA", "OB", "OC", "OD"}) tree.findOrInsertName(nameText(name));
+  const auto& bytes = tree.bytes();
+  for (std::size_t record = 1; record <= 4; ++record) {
+    EXPECT_EQ(decodeLe16(bytes[record * 21 + 19], bytes[record * 21 + 20]), record + 1);
+    EXPECT_EQ(decodeLe16(bytes[record * 21 + 0], bytes[record * 21 + 1]), 0);
+  }
+}
+
+TEST(NameTree, StopsBeforeRecord65536) {
+  NameTree tree(' ');
+  for (std::uint32_t i = 2; i <= 65535; ++i) {
+    ASSERT_EQ(tree.findOrInsertName(nameText("N" + std::to_string(i))), i);
+  }
+  EXPECT_EQ(tree.findOrInsertName(nameText("N2")), 2);
+  EXPECT_THROW(tree.findOrInsertName(nameText("ANOTHER")), NameFileFull);
+}
+
+// The links and numbers must be exactly those of the tree built by walking
+// it, for names in random order, in sorted order and with case variants.
+TEST(NameTree, BytesEqualTheTreeBuiltByWalkingTheLinks) {
+  std::mt19937 random(7);
+  const char alphabet[] = "aAbBnNzZ \x84\x8E";
+  for (int round = 0; round < 40; ++round) {
+    const char usaEdit = round % 2 ? '5' : ' ';
+    NameTree fast(usaEdit);
+    WalkingTree slow(usaEdit);
+    std::vector<NameText> names;
+    for (int i = 0; i < 300; ++i) {
+      std::string name;
+      const std::size_t length = 1 + random() % (round % 5 == 0 ? 20 : 4);
+      for (std::size_t k = 0; k < length; ++k) name += alphabet[random() % (sizeof alphabet - 1)];
+      names.push_back(name.size() >= 17 ? name : nameText(name));
+    }
+    if (round % 4 == 3) std::sort(names.begin(), names.end());
+    for (const NameText& name : names) {
+      ASSERT_EQ(fast.findOrInsertName(name), slow.find(name));
+    }
+    ASSERT_EQ(fast.bytes(), slow.bytes()) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace treskavine

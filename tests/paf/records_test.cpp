@@ -1,0 +1,96 @@
+#include "paf/records.h"
+
+#include <gtest/gtest.h>
+
+#include "support/builders.h"
+
+namespace treskavine {
+namespace {
+
+using namespace std::string_literals;
+using testing::makeNameRecord;
+
+TEST(Records, PointersAreLowByteFirstAndUnsigned) {
+  EXPECT_EQ(decodeNamePointer(0, 0), 0);
+  EXPECT_EQ(decodeNamePointer(255, 255), 65535);
+  EXPECT_EQ(decodeNamePointer(5, 1), 261);
+  std::uint8_t bytes[2];
+  encodeLe16(bytes, 261);
+  EXPECT_EQ(bytes[0], 5);
+  EXPECT_EQ(bytes[1], 1);
+}
+
+TEST(Records, SlotTablesHoldTheDocumentedOffsets) {
+  static const struct {
+    RecordKind kind;
+    int slot;
+    std::size_t low;
+  } cases[] = {
+      {RecordKind::kIndividual, 1, 0},   {RecordKind::kIndividual, 5, 8},
+      {RecordKind::kIndividual, 6, 15},  {RecordKind::kIndividual, 9, 21},
+      {RecordKind::kIndividual, 10, 27}, {RecordKind::kIndividual, 13, 33},
+      {RecordKind::kIndividual, 14, 39}, {RecordKind::kIndividual, 17, 45},
+      {RecordKind::kIndividual, 18, 51}, {RecordKind::kIndividual, 21, 57},
+      {RecordKind::kIndividual, 22, 62}, {RecordKind::kIndividual, 23, 67},
+      {RecordKind::kIndividual, 24, 72}, {RecordKind::kMarriage, 1, 10},
+      {RecordKind::kMarriage, 4, 16},    {RecordKind::kMarriage, 5, 21},
+  };
+  for (const auto& c : cases) {
+    const std::size_t size = layoutOf(c.kind).recordSize;
+    std::vector<std::uint8_t> record(size, 0);
+    record[c.low] = 0x34;
+    record[c.low + 1] = 0x12;
+    const SlotValue value = readSlot(c.kind, c.slot, record);
+    EXPECT_EQ(value.pointer, 0x1234) << "slot " << c.slot;
+    EXPECT_EQ(value.offsets.low, c.low) << "slot " << c.slot;
+  }
+}
+
+TEST(Records, StoringASlotTouchesOnlyItsTwoBytes) {
+  MarriageRecord record;
+  record.fill(0xEE);
+  const SlotValue slot4 = readMarriageSlot(4, record);
+  storeSlotPointer(record, 261, slot4.offsets);
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    const std::uint8_t expected = i == 16 ? 5 : i == 17 ? 1 : 0xEE;
+    EXPECT_EQ(record[i], expected) << "byte " << i;
+  }
+}
+
+TEST(Records, DeletionMarkIsCapitalDOnly) {
+  EXPECT_TRUE(isDeleted(kIndividualLayout, testing::makeIndividualRecord({}, 'D')));
+  EXPECT_FALSE(isDeleted(kIndividualLayout, testing::makeIndividualRecord({}, 'd')));
+  EXPECT_TRUE(isDeleted(kMarriageLayout, testing::makeMarriageRecord({}, 'D')));
+  EXPECT_FALSE(isDeleted(kMarriageLayout, testing::makeMarriageRecord({}, ' ')));
+}
+
+TEST(Records, TrailingBlanksBecomeNulButInnerBlanksAndControlsStay) {
+  static const struct {
+    std::string field;  // the 17 name bytes
+    std::string text;
+  } cases[] = {
+      {"Alabama          ", "Alabama" + std::string(10, '\0')},
+      {std::string(17, ' '), std::string(17, '\0')},
+      {"AB\x01              ", "AB\x01"s + std::string(14, '\0')},
+      {"AB \x01             ", "AB\0\x01"s + std::string(13, '\0')},
+      {"New York         ", "New York" + std::string(9, '\0')},
+      {"\xE4               X", "\xE4" + std::string(15, ' ') + "X"},
+      {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.field.size(), 17u);
+    const NameText text = nameTextOf(makeNameRecord(c.field));
+    EXPECT_EQ(text, c.text) << c.field;
+    EXPECT_EQ(text.size(), 17u);
+  }
+}
+
+TEST(Records, OldNameFileReadsEveryRecordByItsNumber) {
+  const OldNameFile names = testing::makeOldNameFile({"Smith", "Ohio"});
+  EXPECT_EQ(names.recordCount(), 3u);
+  EXPECT_EQ(testing::visible(names.readNameText(2)), "Ohio");
+  EXPECT_EQ(testing::visible(names.readNameText(1)), "Smith");
+}
+
+}  // namespace
+}  // namespace treskavine

@@ -1,0 +1,221 @@
+#include "run/rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include "paf/name_tree.h"
+#include "support/builders.h"
+#include "text/text.h"
+
+namespace treskavine {
+namespace {
+
+using testing::makeIndividualRecord;
+using testing::makeMarriageRecord;
+using testing::makeNameFileBytes;
+
+struct RecordingProgress : PassProgress {
+  std::vector<std::uint32_t> rins, mrins;
+  bool marriageHeading = false;
+  void individualRecord(std::uint32_t rin) override { rins.push_back(rin); }
+  void marriagePassBegins() override { marriageHeading = true; }
+  void marriageRecord(std::uint32_t mrin) override { mrins.push_back(mrin); }
+};
+
+template <typename Record>
+void append(std::vector<std::uint8_t>& file, const Record& record) {
+  const std::size_t at = file.size();
+  file.resize(at + record.size());
+  std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// A file of record 0 (filled with 0xAA, never touched) and `records`.
+template <typename Record>
+std::vector<std::uint8_t> recordFile(std::initializer_list<Record> records) {
+  std::vector<std::uint8_t> file(sizeof(Record), 0xAA);
+  for (const Record& r : records) append(file, r);
+  return file;
+}
+
+NamePointer slotOf(const std::vector<std::uint8_t>& file, RecordKind kind, std::size_t n,
+                   int slot) {
+  const std::size_t size = layoutOf(kind).recordSize;
+  return readSlot(kind, slot, std::span(file).subspan(n * size, size)).pointer;
+}
+
+std::string storedName(const std::vector<std::uint8_t>& names, NamePointer p) {
+  std::string name(names.begin() + p * 21 + 2, names.begin() + p * 21 + 18);
+  while (!name.empty() && name.back() == '\0') name.pop_back();
+  return name;
+}
+
+DataFiles sampleFiles() {
+  DataFiles files;
+  // 1 Smith, 2 unused, 3 Ohio, 4 SMITH, 5 Cook, 6 unused
+  files.names = makeNameFileBytes({"Smith", "Unused", "Ohio", "SMITH", "Cook", "Gone"});
+  files.individuals = recordFile<IndividualRecord>({
+      makeIndividualRecord({{1, 1}, {7, 5}, {8, 3}}),
+      makeIndividualRecord({{1, 6}}, 'D'),  // deleted: kept as it is
+      makeIndividualRecord({{1, 4}, {24, 3}}),
+  });
+  files.marriages = recordFile<MarriageRecord>({makeMarriageRecord({{3, 3}, {5, 4}})});
+  return files;
+}
+
+TEST(Rebuild, DropsUnusedNamesAndRenumbersInFirstMetOrder) {
+  const DataFiles files = sampleFiles();
+  RecordingProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+
+  // New numbering: 1 NAME, 2 Smith, 3 Cook, 4 Ohio.
+  EXPECT_EQ(result.oldNameCount, 7u);
+  EXPECT_EQ(result.newNameCount, 5u);
+  const auto& indiv = result.newFiles.individuals;
+  EXPECT_EQ(slotOf(indiv, RecordKind::kIndividual, 1, 1), 2);
+  EXPECT_EQ(slotOf(indiv, RecordKind::kIndividual, 1, 7), 3);
+  EXPECT_EQ(slotOf(indiv, RecordKind::kIndividual, 1, 8), 4);
+  EXPECT_EQ(slotOf(indiv, RecordKind::kIndividual, 3, 1), 2);  // SMITH shares Smith
+  EXPECT_EQ(slotOf(indiv, RecordKind::kIndividual, 3, 24), 4);
+  EXPECT_EQ(slotOf(result.newFiles.marriages, RecordKind::kMarriage, 1, 3), 4);
+  EXPECT_EQ(slotOf(result.newFiles.marriages, RecordKind::kMarriage, 1, 5), 2);
+  EXPECT_EQ(storedName(result.newFiles.names, 2), "Smith");
+  EXPECT_EQ(storedName(result.newFiles.names, 3), "Cook");
+  EXPECT_EQ(storedName(result.newFiles.names, 4), "Ohio");
+  EXPECT_EQ(std::string(result.newFiles.names.begin(), result.newFiles.names.begin() + 21),
+            " 4         0         ");
+}
+
+TEST(Rebuild, LeavesDeletedRecordsRecordZeroAndUninterpretedBytesAlone) {
+  DataFiles files = sampleFiles();
+  // Fill every byte that is not a slot with a pattern that must pass through.
+  for (std::size_t n = 1; n < files.individuals.size() / 92; ++n) {
+    for (std::size_t i = 0; i < 92; ++i) {
+      bool isSlot = false;
+      for (const SlotOffsets& s : kIndividualSlots) isSlot |= (i == s.low || i == s.high);
+      if (!isSlot && i != kIndividualDeletionMark) files.individuals[n * 92 + i] = 0x5A ^ i;
+    }
+  }
+  RecordingProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+  const auto& before = files.individuals;
+  const auto& after = result.newFiles.individuals;
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 92, after.begin()));  // record 0
+  EXPECT_TRUE(std::equal(before.begin() + 184, before.begin() + 276, after.begin() + 184));
+  for (std::size_t i = 0; i < 92; ++i) {
+    bool isSlot = false;
+    for (const SlotOffsets& s : kIndividualSlots) isSlot |= (i == s.low || i == s.high);
+    if (!isSlot) {
+      EXPECT_EQ(after[92 + i], before[92 + i]) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(progress.rins, (std::vector<std::uint32_t>{1, 2, 3}));
+}
+
+TEST(Rebuild, MarriagePassNeedsTwoRecords) {
+  DataFiles files = sampleFiles();
+  files.marriages.resize(28);  // only record 0
+  RecordingProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+  EXPECT_FALSE(result.marriagePassRan);
+  EXPECT_FALSE(progress.marriageHeading);
+  EXPECT_TRUE(progress.mrins.empty());
+  EXPECT_EQ(result.newFiles.marriages, files.marriages);
+}
+
+TEST(Rebuild, NoIndividualsIsNoError) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{92}}) {
+    DataFiles files = sampleFiles();
+    files.individuals.assign(size, 0);
+    ASSERT_NO_THROW(checkDataFiles(files));
+    RecordingProgress progress;
+    const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+    EXPECT_TRUE(progress.rins.empty());
+    EXPECT_EQ(progress.mrins, (std::vector<std::uint32_t>{1}));
+  }
+}
+
+TEST(Rebuild, ARunWithoutNamesKeepsOnlyTheSeededRecords) {
+  DataFiles files = sampleFiles();
+  files.individuals = recordFile<IndividualRecord>({makeIndividualRecord({})});
+  files.marriages.resize(28);
+  RecordingProgress progress;
+  EditChoices usa;
+  usa.usaEdit = '5';
+  EXPECT_EQ(rebuildDataFiles(files, EditChoices{}, progress).newNameCount, 2u);
+  const RebuildResult seeded = rebuildDataFiles(files, usa, progress);
+  EXPECT_EQ(seeded.newNameCount, 3u);
+  EXPECT_EQ(seeded.newFiles.names[1], '2');
+}
+
+TEST(Rebuild, CheckRefusesPartialRecordsAndPointersPastTheNameFile) {
+  static const struct {
+    const char* what;
+    void (*damage)(DataFiles&);
+  } cases[] = {
+      {"partial name record", [](DataFiles& f) { f.names.push_back(0); }},
+      {"partial individual", [](DataFiles& f) { f.individuals.push_back(0); }},
+      {"partial marriage", [](DataFiles& f) { f.marriages.push_back(0); }},
+      {"individual pointer past the end",
+       [](DataFiles& f) { storeSlotPointer(std::span(f.individuals).subspan(92, 92), 7, {19, 20}); }},
+      {"marriage pointer past the end",
+       [](DataFiles& f) { storeSlotPointer(std::span(f.marriages).subspan(28, 28), 65535, {21, 22}); }},
+  };
+  for (const auto& c : cases) {
+    DataFiles files = sampleFiles();
+    c.damage(files);
+    try {
+      checkDataFiles(files);
+      ADD_FAILURE() << c.what << " was accepted";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.number, 100) << c.what;
+    }
+  }
+}
+
+TEST(Rebuild, CheckIgnoresDeletedRecordsAndAnUnprocessedMarriageFile) {
+  DataFiles files = sampleFiles();
+  storeSlotPointer(std::span(files.individuals).subspan(2 * 92, 92), 999, {0, 1});  // deleted
+  EXPECT_NO_THROW(checkDataFiles(files));
+  files.marriages.assign(28, 0xFF);  // record 0 only: never read
+  EXPECT_NO_THROW(checkDataFiles(files));
+}
+
+// Every undeleted slot must name the same text after the run, up to letter
+// case and the 16 stored characters.
+TEST(Rebuild, EverySlotKeepsItsNameInMeaning) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) {
+    names.push_back((i % 3 ? "Name" : "NAME") + std::to_string(i % 70) +
+                    (i % 11 == 0 ? "ABCDEFGHIJKLMN" : ""));
+  }
+  DataFiles files;
+  files.names = makeNameFileBytes(names);
+  files.individuals.assign(92, 0);
+  for (int n = 0; n < 300; ++n) {
+    IndividualRecord r{};
+    for (int slot = 1; slot <= 24; ++slot) {
+      storeSlotPointer(r, static_cast<NamePointer>((n * 7 + slot * 13) % 201),
+                       readIndividualSlot(slot, r).offsets);
+    }
+    append(files.individuals, r);
+  }
+  files.marriages.assign(28, 0);
+  RecordingProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+  const OldNameFile before(files.names);
+  for (std::size_t n = 1; n <= 300; ++n) {
+    for (int slot = 1; slot <= 24; ++slot) {
+      const NamePointer old = slotOf(files.individuals, RecordKind::kIndividual, n, slot);
+      const NamePointer now = slotOf(result.newFiles.individuals, RecordKind::kIndividual, n, slot);
+      if (old == 0) {
+        EXPECT_EQ(now, 0);
+        continue;
+      }
+      std::string expected = testing::visible(before.readNameText(old)).substr(0, 16);
+      EXPECT_EQ(upperCased(storedName(result.newFiles.names, now)), upperCased(expected));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace treskavine
