@@ -1,7 +1,185 @@
 #include "places/county_terms.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "places/place_country.h"
+#include "text/text.h"
+
 namespace treskavine {
-void addCountyTerm(NameText&, UsPlaceClass) {}
-void removeCountyTerm(NameText&, UsPlaceClass) {}
-void applyCountyRules(const SlotContext&, NameText&) {}
+
+namespace {
+
+// A term is a word of the name, after a blank, that upper-cased is one of
+// these spellings.
+inline constexpr std::array<std::string_view, 8> CountyForms = {"CO",  "CO.",  "CO,",  "COUNTY",
+                                                                "CTY", "CTY.", "CNTY", "CNTY."};
+inline constexpr std::array<std::string_view, 4> ParishForms = {"PAR", "PAR.", "PAR,", "PARISH"};
+// The name field holds 17 characters and the new name file 16, so the last
+// word of a name that long may be a term cut short.
+inline constexpr std::array<std::string_view, 3> CutCountyForms = {"COU", "COUN", "COUNT"};
+inline constexpr std::array<std::string_view, 2> CutParishForms = {"PARI", "PARIS"};
+inline constexpr std::size_t kCutNameLength = 16;
+
+inline constexpr std::string_view kCountyTerm = " Co.";
+inline constexpr std::string_view kParishTerm = " Par.";
+// The new name file keeps 16 characters; a name with its term must fit.
+inline constexpr std::size_t kMaxNameWithTerm = kStoredNameLength;
+
+// The first blank that a term may follow, counted from 1: adding needs one
+// character before it, removing two, so that "X Co." keeps its term.
+inline constexpr std::size_t kAddBlankFrom = 2;
+inline constexpr std::size_t kRemoveBlankFrom = 3;
+
+struct Term {
+  std::size_t blank;  // index (from 0) of the blank before the word
+  std::string_view word;
+  bool parish;
+};
+
+// The name ends at its first NUL or after 17 characters.
+std::size_t nameLength(const NameText& name) {
+  const std::size_t limit = std::min(name.size(), kNameTextLength);
+  const std::size_t nul = std::string_view(name).substr(0, limit).find('\0');
+  return nul == std::string_view::npos ? limit : nul;
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool isOneOf(std::string_view upperWord, std::span<const std::string_view> forms) {
+  return std::find(forms.begin(), forms.end(), upperWord) != forms.end();
+}
+
+// The first word that is a term and whose blank stands at `blankFrom` or
+// later.
+std::optional<Term> findFirstTerm(const NameText& name, std::size_t blankFrom) {
+  const std::size_t length = nameLength(name);
+  const std::string_view text = std::string_view(name).substr(0, length);
+  std::size_t start = 0;
+  while (start < length) {
+    if (text[start] == ' ') {
+      ++start;
+      continue;
+    }
+    std::size_t end = start;
+    while (end < length && text[end] != ' ') ++end;
+    // A word at index `start` follows the blank at position `start` (from 1).
+    if (start >= blankFrom && text[start - 1] == ' ') {
+      const std::string_view word = text.substr(start, end - start);
+      const Text upperWord = upperCased(word);
+      const bool mayBeCut = end == length && length >= kCutNameLength;
+      if (isOneOf(upperWord, CountyForms) || (mayBeCut && isOneOf(upperWord, CutCountyForms))) {
+        return Term{start - 1, word, false};
+      }
+      if (isOneOf(upperWord, ParishForms) || (mayBeCut && isOneOf(upperWord, CutParishForms))) {
+        return Term{start - 1, word, true};
+      }
+    }
+    start = end;
+  }
+  return std::nullopt;
+}
+
+std::string_view lastWord(std::string_view text) {
+  text = withoutTrailingBlanks(text);
+  const std::size_t blank = text.rfind(' ');
+  return blank == std::string_view::npos ? text : text.substr(blank + 1);
+}
+
+// Writes `text` from position 1 and NULs after it, up to position 17.
+void replaceName(NameText& name, std::string_view text) {
+  const std::size_t limit = std::min(name.size(), kNameTextLength);
+  for (std::size_t i = 0; i < limit; ++i) name[i] = i < text.size() ? text[i] : '\0';
+}
+
+// The county rules: the county slots that each county level answer names,
+// and the place level of the county. The slot above the county's holds the
+// state.
+struct CountyRule {
+  RecordKind kind;
+  char EditChoices::*answer;
+  char level;
+  int slot;
+};
+inline constexpr std::array<CountyRule, 10> CountyRules = {{
+    {RecordKind::kIndividual, &EditChoices::countyLevelBirthDeath, '2', 7},
+    {RecordKind::kIndividual, &EditChoices::countyLevelBirthDeath, '2', 15},
+    {RecordKind::kIndividual, &EditChoices::countyLevelBirthDeath, '3', 8},
+    {RecordKind::kIndividual, &EditChoices::countyLevelBirthDeath, '3', 16},
+    {RecordKind::kIndividual, &EditChoices::countyLevelChristening, '2', 11},
+    {RecordKind::kIndividual, &EditChoices::countyLevelChristening, '3', 12},
+    {RecordKind::kIndividual, &EditChoices::countyLevelBurial, '2', 19},
+    {RecordKind::kIndividual, &EditChoices::countyLevelBurial, '3', 20},
+    {RecordKind::kMarriage, &EditChoices::countyLevelBirthDeath, '2', 2},
+    {RecordKind::kMarriage, &EditChoices::countyLevelBirthDeath, '3', 3},
+}};
+
+const CountyRule* ruleFor(const SlotContext& context) {
+  for (const CountyRule& rule : CountyRules) {
+    if (rule.kind == context.kind && rule.slot == context.slot &&
+        context.choices.*rule.answer == rule.level) {
+      return &rule;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void addCountyTerm(NameText& name, UsPlaceClass placeClass) {
+  const std::string_view whole =
+      withoutTrailingBlanks(std::string_view(name).substr(0, nameLength(name)));
+  if (whole.empty()) return;
+  // An independent city is no county.
+  if (upperCased(lastWord(whole)) == "CITY") return;
+
+  const std::optional<Term> term = findFirstTerm(name, kAddBlankFrom);
+  const bool parish = placeClass == UsPlaceClass::kParish || (term && term->parish);
+  const std::string_view standard = parish ? kParishTerm : kCountyTerm;
+  if (term && term->word == standard.substr(1)) return;
+
+  const std::string_view base = term ? withoutTrailingBlanks(whole.substr(0, term->blank)) : whole;
+  // No letter of the county's own name is cut to make room for the term.
+  if (base.size() + standard.size() > kMaxNameWithTerm) return;
+  if (base.size() + standard.size() > name.size()) return;
+  replaceName(name, concatText(base, standard));
+}
+
+void removeCountyTerm(NameText& name, UsPlaceClass) {
+  const std::optional<Term> term = findFirstTerm(name, kRemoveBlankFrom);
+  if (!term) return;
+  std::size_t cut = term->blank;
+  while (cut > 0 && name[cut - 1] == ' ') --cut;
+  const std::size_t limit = std::min(name.size(), kNameTextLength);
+  for (std::size_t i = cut; i < limit; ++i) name[i] = '\0';
+}
+
+void applyCountyRules(const SlotContext& context, NameText& name) {
+  const char edit = context.choices.countyEdit;
+  if (edit != '1' && edit != '2') return;
+  const CountyRule* rule = ruleFor(context);
+  if (rule == nullptr) return;
+
+  // With the county at level two, level four is the country: a place abroad
+  // keeps its county name whatever its level three looks like.
+  if (rule->level == '2') {
+    const PlaceCountry country = countryOfPlace(context);
+    if (country != PlaceCountry::kNone && country != PlaceCountry::kUnitedStates) return;
+  }
+
+  const UsPlaceClass placeClass = detectUsPlace(context.kind, DetectionMode::kCounty,
+                                                context.slot + 1, context.record, context.oldNames);
+  if (placeClass == UsPlaceClass::kNone) return;
+  if (edit == '1') {
+    addCountyTerm(name, placeClass);
+  } else {
+    removeCountyTerm(name, placeClass);
+  }
+}
+
 }  // namespace treskavine

@@ -9,11 +9,27 @@
 
 namespace treskavine {
 
+// A term is a word after a blank that, upper-cased, is CO, CO., CO,, COUNTY,
+// CTY, CTY., CNTY, CNTY. or, for parishes, PAR, PAR., PAR,, PARISH; the last
+// word of a name of 16 or 17 characters may also be one cut short (COU, COUN,
+// COUNT, PARI, PARIS). Both operations keep the name at its length, with NULs
+// after the text, and never cut a letter of the county's own name.
+
+// Puts " Co." (" Par." for class kParish or a parish term) in the place of
+// the first term, or after the name when it holds none, when the result fits
+// in 16 characters. An empty name, one that ends in the word CITY and one
+// whose first term already is the standard term are left as they are.
 // REQUIRES: placeClass is kState or kParish.
 void addCountyTerm(NameText& name, UsPlaceClass placeClass);
+
+// Cuts the first term, everything after it and the blanks before it. County
+// and parish terms are both cut, whatever the class.
 void removeCountyTerm(NameText& name, UsPlaceClass placeClass);
 
-// The edit stage's county rules.
+// The edit stage's county rules: with countyEdit '1' or '2', on the county
+// slot that a county level answer names (the marriage place by the birth and
+// death answer), when the level above is a state in the county check and, for
+// a county at level two, level four names no country but the United States.
 void applyCountyRules(const SlotContext& context, NameText& name);
 
 }  // namespace treskavine

@@ -1,6 +1,224 @@
 #include "places/state_abbreviation.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "places/place_country.h"
+#include "text/text.h"
+
 namespace treskavine {
-void abbreviateStateName(NameText&) {}
-void applyStateAbbreviationRules(const SlotContext&, NameText&) {}
+
+namespace {
+
+enum class PatternCondition : char {
+  kNone,
+  // Counts only when character 4 of the search text is NUL, so that "CO."
+  // alone is Colorado while a county name ending in "Co." is not.
+  kNothingAfter,
+  // Counts only when its first occurrence begins at position 1 or 2.
+  kNearStart,
+};
+
+struct StateNamePattern {
+  std::string_view code;
+  std::string_view pattern;
+  PatternCondition condition = PatternCondition::kNone;
+};
+
+// Searched from the top; the first pattern that counts decides. The order is
+// part of the behaviour: a name holding patterns of two states gets the code
+// of the earlier line ("ARKANSAS" before "KANSAS", "WEST VIRGINIA" and the
+// West Virginia abbreviations before "VIRGINIA" and "VA.", "WASHINGTON DC"
+// before "WASH"). Each line is one state, district, territory or province;
+// West Virginia has two lines.
+// clang-format off
+static constexpr StateNamePattern StateNamePatterns[] = {
+    {"AL", "ALABAMA"}, {"AL", "AL."},
+    {"AK", "ALASKA"}, {"AK", "AK."},
+    {"AZ", "ARIZONA"}, {"AZ", "ARIZ"}, {"AZ", "AZ."},
+    {"AR", "ARKANSAS"}, {"AR", "ARK."}, {"AR", "AR."},
+    {"CA", "CALIFORNIA"}, {"CA", "CALIF"}, {"CA", "CA."},
+    {"CZ", "CANAL ZONE"}, {"CZ", "CZ."},
+    {"CO", "COLORADO"}, {"CO", "CO.", PatternCondition::kNothingAfter},
+    {"CT", "CONN"}, {"CT", "CT."},
+    {"DE", "DELAWARE"}, {"DE", "DE."},
+    {"DC", "DISTRICT OF COLU"}, {"DC", "WASHINGTON DC"}, {"DC", "D.C."}, {"DC", "DC."},
+    {"FL", "FLORIDA"}, {"FL", "FLA"}, {"FL", "FL."},
+    {"GA", "GEORGIA", PatternCondition::kNearStart}, {"GA", "GA."},
+    {"GU", "GUAM"}, {"GU", "GU."},
+    {"HI", "HAW"}, {"HI", "HI."},
+    {"ID", "IDAHO"}, {"ID", "ID."},
+    {"IL", "ILLINOIS"}, {"IL", "IL."},
+    {"IN", "INDIANA"}, {"IN", "IN."},
+    {"IA", "IOWA"}, {"IA", "IA."},
+    {"KS", "KANSAS"}, {"KS", "KS."},
+    {"KY", "KENTUCKY"}, {"KY", "KY."},
+    {"LA", "LOUISIANA"}, {"LA", "LOUIS"}, {"LA", "LA."},
+    {"ME", "MAINE"}, {"ME", "ME."},
+    {"MD", "MARYLAND"}, {"MD", "MD."},
+    {"MA", "MASS"}, {"MA", "MA."},
+    {"MI", "MICH"}, {"MI", "MI."},
+    {"MN", "MINN"}, {"MN", "MN."},
+    {"MS", "MISSI"}, {"MS", "MS."},
+    {"MO", "MISSO"}, {"MO", "MO."},
+    {"VT", "VERMONT"}, {"VT", "VT."},
+    {"MT", "MONTA"}, {"MT", "MT."},
+    {"NE", "NEBR"}, {"NE", "NE."},
+    {"NV", "NEVA"}, {"NV", "NV."},
+    {"NH", "NEW HAMPSHIRE"}, {"NH", "N.H."}, {"NH", "NH."},
+    {"NJ", "NEW JERSEY"}, {"NJ", "N.J."}, {"NJ", "NJ."},
+    {"NM", "NEW MEXICO"}, {"NM", "N.M."}, {"NM", "N. MEX"}, {"NM", "NM."},
+    {"NY", "NEW YORK"}, {"NY", "N.Y."}, {"NY", "NY."},
+    {"NC", "NORTH CAROLINA"}, {"NC", "N.C."}, {"NC", "NC."},
+    {"ND", "NORTH DAKOTA"}, {"ND", "N.D."}, {"ND", "N. DAK"}, {"ND", "ND."},
+    {"OH", "OHIO"}, {"OH", "OH."},
+    {"OK", "OKLA"}, {"OK", "OK."},
+    {"OR", "OREG"}, {"OR", "OR."},
+    {"PA", "PENN"}, {"PA", "PA."},
+    {"PR", "PUERTO RICO"}, {"PR", "PR."},
+    {"RI", "RHODE ISLAND"}, {"RI", "R.I."}, {"RI", "RI."},
+    {"SC", "SOUTH CAROLINA"}, {"SC", "S.C."}, {"SC", "SC."},
+    {"SD", "SOUTH DAKOTA"}, {"SD", "S.D."}, {"SD", "S. DAK"}, {"SD", "SD."},
+    {"TN", "TENN"}, {"TN", "TN."},
+    {"TX", "TEX"}, {"TX", "TX."},
+    {"UT", "UTAH"}, {"UT", "UT."},
+    {"WV", "WEST VIRGINIA"},
+    {"WV", "W.V"}, {"WV", "W. V"}, {"WV", "WV."},
+    {"VA", "VIRGINIA"}, {"VA", "VA."},
+    {"VI", "VIRGIN ISLANDS"}, {"VI", "VI."},
+    {"WA", "WASH"}, {"WA", "WA."},
+    {"WI", "WISC"}, {"WI", "WI."},
+    {"WY", "WYO"}, {"WY", "WY."},
+    {"AB", "ALBERTA"},
+    {"BC", "BRITISH COLUMBIA"}, {"BC", "BC."},
+    {"MB", "MANITOBA"}, {"MB", "MB."},
+    {"NB", "NEW BRUNSWICK"}, {"NB", "NB."},
+    {"NF", "NEWFOUNDLAND"}, {"NF", "NF."},
+    {"NS", "NOVA SCOTIA"}, {"NS", "NS."},
+    {"NT", "NORTHWEST TERRI"}, {"NT", "NT."},
+    {"ON", "ONTARIO"}, {"ON", "ON."},
+    {"PE", "PRINCE EDWARD"}, {"PE", "PE."},
+    {"PQ", "QUEBEC"}, {"PQ", "PQ."},
+    {"SK", "SASKATCHEWAN"}, {"SK", "SK."},
+    {"YT", "YUKON"}, {"YT", "YT."},
+};
+// clang-format on
+
+// The search text is upper-cased, so a pattern must hold no small letter; it
+// holds no NUL either, so the NULs that end a name never match. Every pattern
+// fits in the 16 characters the name file stores.
+constexpr bool patternsAreWellFormed() {
+  for (const StateNamePattern& p : StateNamePatterns) {
+    if (p.code.size() != 2 || p.code[0] < 'A' || p.code[0] > 'Z' || p.code[1] < 'A' ||
+        p.code[1] > 'Z') {
+      return false;
+    }
+    if (p.pattern.empty() || p.pattern.size() > kStoredNameLength) return false;
+    for (char c : p.pattern) {
+      if (!((c >= 'A' && c <= 'Z') || c == '.' || c == ' ')) return false;
+    }
+  }
+  return true;
+}
+static_assert(patternsAreWellFormed());
+static_assert(std::size(StateNamePatterns) == 154);
+
+// A search text: the 17 characters of a NameText upper-cased.
+using SearchText = std::array<char, kNameTextLength>;
+
+// Characters of `name` past its end count as NUL; characters past position 17
+// take no part.
+SearchText searchTextOf(const NameText& name) {
+  SearchText text{};
+  for (std::size_t i = 0; i < text.size() && i < name.size(); ++i) {
+    text[i] = upperCaseChar(name[i]);
+  }
+  return text;
+}
+
+// A letter of the search text: A to Z, or any byte above 127 (the accented
+// letters of the DOS code pages).
+bool isLetter(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  return (byte >= 'A' && byte <= 'Z') || byte > 127;
+}
+
+// Whether the occurrence at `index` (from 0) begins a word: it stands first,
+// or right after a character that is not a letter.
+bool beginsWord(std::string_view text, std::size_t index) {
+  return index == 0 || !isLetter(text[index - 1]);
+}
+
+bool patternCounts(std::string_view text, const StateNamePattern& p) {
+  const std::size_t first = text.find(p.pattern);
+  if (first == std::string_view::npos) return false;
+  switch (p.condition) {
+    case PatternCondition::kNone:
+      break;
+    case PatternCondition::kNothingAfter:
+      if (text[3] != '\0') return false;
+      break;
+    case PatternCondition::kNearStart:
+      return first <= 1 && beginsWord(text, first);
+  }
+  for (std::size_t at = first; at != std::string_view::npos; at = text.find(p.pattern, at + 1)) {
+    if (beginsWord(text, at)) return true;
+  }
+  return false;
+}
+
+// The slots that the state edits can act on, with the level each is and the
+// answer that brings it in. In an individual record each place follows its own
+// answer; the marriage place follows the birth and death answer.
+struct StateLevelSlot {
+  RecordKind kind;
+  int slot;
+  char level;
+  char EditChoices::*answer;
+};
+static constexpr StateLevelSlot kStateLevelSlots[] = {
+    {RecordKind::kIndividual, 8, '3', &EditChoices::stateLevelBirthDeath},
+    {RecordKind::kIndividual, 9, '4', &EditChoices::stateLevelBirthDeath},
+    {RecordKind::kIndividual, 12, '3', &EditChoices::stateLevelChristening},
+    {RecordKind::kIndividual, 13, '4', &EditChoices::stateLevelChristening},
+    {RecordKind::kIndividual, 16, '3', &EditChoices::stateLevelBirthDeath},
+    {RecordKind::kIndividual, 17, '4', &EditChoices::stateLevelBirthDeath},
+    {RecordKind::kIndividual, 20, '3', &EditChoices::stateLevelBurial},
+    {RecordKind::kIndividual, 21, '4', &EditChoices::stateLevelBurial},
+    {RecordKind::kMarriage, 3, '3', &EditChoices::stateLevelBirthDeath},
+    {RecordKind::kMarriage, 4, '4', &EditChoices::stateLevelBirthDeath},
+};
+
+}  // namespace
+
+void abbreviateStateName(NameText& name) {
+  const SearchText search = searchTextOf(name);
+  const std::string_view text(search.data(), search.size());
+  for (const StateNamePattern& p : StateNamePatterns) {
+    if (!patternCounts(text, p)) continue;
+    name.assign(kNameTextLength, '\0');
+    name[0] = p.code[0];
+    name[1] = p.code[1];
+    return;
+  }
+}
+
+bool isStateEditSlot(const SlotContext& context) {
+  for (const StateLevelSlot& s : kStateLevelSlots) {
+    if (s.kind != context.kind || s.slot != context.slot) continue;
+    if (context.choices.*s.answer != s.level) return false;
+    // Level four is the country itself; a state at level three of a foreign
+    // place is a region of that country and keeps its name.
+    return s.level == '4' || countryOfPlace(context) != PlaceCountry::kOther;
+  }
+  return false;
+}
+
+void applyStateAbbreviationRules(const SlotContext& context, NameText& name) {
+  if (context.choices.stateEdit != '3') return;
+  if (isStateEditSlot(context)) abbreviateStateName(name);
+}
+
 }  // namespace treskavine

@@ -1,5 +1,10 @@
 // State and province names to two-letter postal codes (edit choice '3').
-// Runs in both passes on the place levels that the state level answers name.
+// Runs in both passes on the place levels that the state level answers name:
+// in an individual record levels three (8, 12, 16, 20) and four (9, 13, 17,
+// 21) of the birth, christening, death and burial place, each place by its own
+// answer; in a marriage record level three (3) or four (4) of the marriage
+// place by the birth and death answer. Level three of a foreign place is left
+// alone.
 #ifndef TRESKAVINE_PLACES_STATE_ABBREVIATION_H_
 #define TRESKAVINE_PLACES_STATE_ABBREVIATION_H_
 
@@ -8,9 +13,20 @@
 namespace treskavine {
 
 // Replaces a recognised state name by its code followed by NULs to position 17.
+// The name is searched, upper-cased, for the patterns of StateNamePatterns in
+// table order; a pattern counts only where it begins a word. A name in which
+// no pattern counts is left exactly as it was.
 void abbreviateStateName(NameText& name);
 
-// The edit stage's state rule for choice '3'.
+// Whether a state edit (either direction) acts on the slot in hand: the slot
+// is level three or four of a place and the level answer of that place names
+// its level, and, for level three, level four of the same place as stored in
+// the old name file does not name a country other than the United States or
+// Canada. Reads no edit field but the three state level answers.
+bool isStateEditSlot(const SlotContext& context);
+
+// The edit stage's state rule for choice '3': abbreviates the name when
+// `stateEdit` is '3' and isStateEditSlot holds.
 void applyStateAbbreviationRules(const SlotContext& context, NameText& name);
 
 }  // namespace treskavine

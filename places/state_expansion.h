@@ -1,5 +1,8 @@
 // Two-letter postal codes to full state and province names (edit choice '4').
-// Runs in both passes on the place levels that the state level answers name.
+// Runs in both passes on the same place levels as the abbreviation of state
+// names (isStateEditSlot): each place of an individual record by its own state
+// level answer, the marriage place by the birth and death answer, and never
+// level three of a foreign place.
 #ifndef TRESKAVINE_PLACES_STATE_EXPANSION_H_
 #define TRESKAVINE_PLACES_STATE_EXPANSION_H_
 
@@ -8,13 +11,19 @@
 
 namespace treskavine {
 
-// Appends NULs until `text` is 17 characters long.
+// Appends NULs until `text` is 17 characters long; a text of 17 or more
+// characters is left unchanged.
 void padNameText(Text& text);
 
-// Replaces a name that is a known two-letter code by the full name.
+// Replaces a name that is a known two-letter code, in any letter case and
+// nothing else (its third character is NUL), by the full name of
+// PostalCodeNames padded to 17 characters. A code whose full name is longer
+// than the 16 characters the name file stores ("DC", "NT", "PE") is left as it
+// is, as is any other name.
 void expandPostalCode(NameText& name);
 
-// The edit stage's state rule for choice '4'.
+// The edit stage's state rule for choice '4': expands the code when
+// `stateEdit` is '4' and isStateEditSlot holds.
 void applyStateExpansionRules(const SlotContext& context, NameText& name);
 
 }  // namespace treskavine

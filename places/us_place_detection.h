@@ -1,5 +1,11 @@
 // Whether the name stored in a slot is a state of the United States.
-// Used by the county rules (county check) and the USA rules (plain check).
+// Used by the county rules (county check, on the level above a county) and the
+// USA rules (plain check, on level three). The name is upper-cased, cut at its
+// first NUL and its trailing blanks, and looked for anywhere inside the state
+// lists; whole words of the exclusion lists (provinces, places abroad) are no
+// states, and neither is an empty name. The county check also picks out
+// Louisiana and rules out the places without counties (Guam, the District of
+// Columbia, Puerto Rico, the Virgin Islands, Alaska).
 #ifndef TRESKAVINE_PLACES_US_PLACE_DETECTION_H_
 #define TRESKAVINE_PLACES_US_PLACE_DETECTION_H_
 
@@ -12,11 +18,14 @@ enum class UsPlaceClass : char { kState = 'S', kParish = 'P', kNone = 'N' };
 // 'C' the county check, ' ' the plain check.
 enum class DetectionMode : char { kCounty = 'C', kPlain = ' ' };
 
-// Classifies a name as stored in the old name file.
+// Classifies a name as stored in the old name file. The plain check gives
+// only kState or kNone.
 UsPlaceClass classifyUsPlace(const NameText& storedName, DetectionMode mode);
 
 // Classifies the name that `slot` of `record` points to in the old name file;
-// 'N' for a slot that holds no name.
+// 'N' for a slot that holds no name. The slot must not have been rewritten by
+// the pass yet, so that its pointer still names an old record: the working
+// name of the slot plays no part.
 UsPlaceClass detectUsPlace(RecordKind kind, DetectionMode mode, int slot,
                            std::span<const std::uint8_t> record, const OldNameFile& oldNames);
 

@@ -3,10 +3,17 @@
 #ifndef TRESKAVINE_STORAGE_COMMIT_H_
 #define TRESKAVINE_STORAGE_COMMIT_H_
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <ctime>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "storage/data_directory.h"
+#include "storage/file_system.h"
 
 namespace treskavine {
 
@@ -19,18 +26,57 @@ struct CommitUndone {
 // Puts `newFiles` in the place of `oldFiles` in `directory`, keeps the old
 // files (and ALPHA.DAT when present) in a new folder
 // treskavine-backup-YYYYMMDD-HHMMSS (local time of `now`; -2, -3 ... when the
-// name exists) and removes ALPHA.DAT. Returns the backup folder's name (not
-// its path). Throws CommitUndone when it failed and was undone, IoError when
-// it failed and could not be undone either (the journal then lets the next
-// start finish the work).
+// name exists) and removes ALPHA.DAT and any NAME2.TMP. Returns the backup
+// folder's name (not its path). Throws CommitUndone when it failed and was
+// undone, IoError when it failed and could not be undone either (the journal
+// then lets the next start finish the work).
+// REQUIRES: `oldFiles` is what readDataFiles(directory) read.
 std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
                             const DataFiles& newFiles, std::time_t now);
+
+// The general commit that commitDataFiles makes, for any set of files.
+struct FileInstall {
+  std::string name;                       // the entry it takes, exactly as named
+  std::span<const std::uint8_t> contents;  // what it will hold
+  // What the entry holds now, when the caller has it at hand; otherwise it
+  // is read. Unused when there is no such entry.
+  std::optional<std::span<const std::uint8_t>> currentContents;
+  // The permission bits of a file that replaces none; one that replaces a
+  // file takes that file's bits (and owner, when running as root).
+  mode_t modeWhenNew = 0644;
+};
+struct CommitRequest {
+  // Each entry that exists now goes into the backup folder (as a hard link
+  // where the file system has them, else as a synced copy), then the new
+  // file takes its place.
+  std::vector<FileInstall> installs;
+  // Entries matched without regard to case that leave the directory for the
+  // backup folder before any new file appears, and come back if the commit
+  // is undone ("alpha.dat"). An install of the same name then takes its
+  // place without a second copy in the backup folder.
+  std::vector<std::string> moveAside;
+  // Entries matched without regard to case that are removed once the commit
+  // is done ("name2.tmp"); regular files only.
+  std::vector<std::string> discard;
+};
+// `path` ends in '/'. Returns the backup folder's name; throws as
+// commitDataFiles.
+std::string commitFiles(FileSystem& fileSystem, const std::string& path,
+                        const CommitRequest& request, std::time_t now);
 
 enum class RecoveryOutcome { kNothingToDo, kCompleted, kUndone };
 
 // Looks in `path` (ending in '/') for the journal of an unfinished run and
-// finishes or undoes that run. Throws IoError.
+// finishes or undoes that run. Does nothing when the directory cannot be
+// opened or another open file holds its lock (a live run: the probe then
+// reports it in use). Throws IoError. The first form works through
+// processFileSystem().
 RecoveryOutcome recoverInterruptedRun(const std::string& path);
+RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string& path);
+
+// The backup folder's name for `now` before any -2, -3 is appended:
+// "treskavine-backup-YYYYMMDD-HHMMSS" in local time.
+std::string backupFolderName(std::time_t now);
 
 }  // namespace treskavine
 

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "storage/file_system.h"
 #include "storage/io_error.h"
 
 namespace treskavine {
@@ -37,8 +39,11 @@ enum class ProbeResult {
   kInUse,          // another run holds the directory
 };
 
+struct ProbeOutcome;
+
 // Holds a data directory for one run: a kernel lock (flock on the directory
-// itself) that dies with the process, so nothing is left behind.
+// itself) that dies with the process, so nothing is left behind. Every file
+// operation on it goes through its FileSystem.
 class DataDirectory {
  public:
   ~DataDirectory();
@@ -49,12 +54,14 @@ class DataDirectory {
   const std::string& path() const { return path_; }
   const DataFileNames& names() const { return names_; }
   int descriptor() const { return fd_; }
+  FileSystem& fileSystem() const { return *fileSystem_; }
 
  private:
-  friend struct ProbeOutcome probeDataDirectory(const std::string& path);
-  DataDirectory(std::string path, DataFileNames names, int fd)
-      : path_(std::move(path)), names_(std::move(names)), fd_(fd) {}
+  friend ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path);
+  DataDirectory(FileSystem& fileSystem, std::string path, DataFileNames names, int fd)
+      : fileSystem_(&fileSystem), path_(std::move(path)), names_(std::move(names)), fd_(fd) {}
 
+  FileSystem* fileSystem_;
   std::string path_;
   DataFileNames names_;
   int fd_;
@@ -69,10 +76,21 @@ struct ProbeOutcome {
 
 // Looks for INDIV2.DAT in `path` (which ends in '/'), opens it for reading and
 // writing and closes it again, and on success takes the directory's lock.
+// The entries "name2.dat", "indiv2.dat", "marr2.dat" and "alpha.dat" are
+// matched without regard to case; two entries that match one of them give
+// kDuplicateName. A directory that cannot be listed gives kNotFound. An
+// INDIV2.DAT that is refused for writing (EACCES, EPERM, EROFS) gives
+// kReadOnly when it still opens for reading, kAccessDenied when it does not.
+// A lock held by another open file, of this process or another, gives kInUse.
+// The first form works through processFileSystem().
 ProbeOutcome probeDataDirectory(const std::string& path);
+ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path);
 
-// The three data files, read whole. Throws IoError: a missing file is error
-// 2, a file that is not a whole number of records error 100.
+// The three data files, read whole; each is opened for reading and writing,
+// as the run will replace it. Throws IoError: a missing file is error 2, one
+// that may not be written 5 (150 on a read-only file system), a directory in
+// the place of a file 5, a file that is not a whole number of records error
+// 100, any other failure its errno's number (errorNumberOf).
 struct DataFiles {
   std::vector<std::uint8_t> names;
   std::vector<std::uint8_t> individuals;

@@ -1,3 +1,12 @@
 target_sources(treskavine_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/commit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/crc32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_directory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fault_injection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io_error.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/journal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/posix_file_system.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/power_cut.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process_file_system.cpp
 )

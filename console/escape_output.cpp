@@ -1,0 +1,122 @@
+#include "console/escape_output.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "console/error_locations.h"
+#include "storage/io_error.h"
+
+namespace treskavine {
+
+namespace {
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool isUtf8Continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+}  // namespace
+
+void EscapeOutput::clearScreen() {
+  buffer_ += kEraseScreen;
+  buffer_ += kCursorHome;
+  column_ = 1;
+  row_ = 1;
+}
+
+void EscapeOutput::moveTo(int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
+    throw std::out_of_range("moveTo outside the screen");
+  }
+  // CUP: CSI row ; column H. Our positions and the terminal's both count
+  // from 1; only the order differs.
+  buffer_ += "\x1b[";
+  buffer_ += std::to_string(row);
+  buffer_ += ';';
+  buffer_ += std::to_string(column);
+  buffer_ += 'H';
+  column_ = column;
+  row_ = row;
+}
+
+void EscapeOutput::write(std::string_view text) {
+  bool wrapDue = false;
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (isUtf8Continuation(c)) {
+      buffer_ += byte;
+      continue;
+    }
+    if (wrapDue) {
+      nextRow();
+      wrapDue = false;
+    }
+    buffer_ += isControl(c) ? '?' : byte;
+    if (column_ == kScreenColumns) {
+      wrapDue = true;
+    } else {
+      ++column_;
+    }
+  }
+  if (wrapDue) nextRow();
+}
+
+void EscapeOutput::lineEnd() { nextRow(); }
+
+void EscapeOutput::nextRow() {
+  buffer_ += kLineEnd;
+  column_ = 1;
+  if (row_ < kScreenRows) ++row_;
+}
+
+void EscapeOutput::eraseBack() {
+  int column = column_ - 1;
+  int row = row_;
+  if (column < 1) {
+    if (row == 1) return;
+    column = kScreenColumns;
+    --row;
+  }
+  moveTo(column, row);
+  // The blank in column 80 leaves the terminal waiting to wrap; the move
+  // back ends that wait.
+  buffer_ += ' ';
+  moveTo(column, row);
+}
+
+int EscapeOutput::writeBuffer() noexcept {
+  std::size_t done = 0;
+  int error = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor in non-blocking mode: wait until it takes more.
+      pollfd ready{fd_, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
+        error = errno;
+        break;
+      }
+    } else {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+  }
+  buffer_.clear();
+  return error;
+}
+
+void EscapeOutput::flush() {
+  if (const int error = writeBuffer(); error != 0) {
+    throw IoError{errorNumberOf(error, true), kLocationConsoleWrite};
+  }
+}
+
+bool EscapeOutput::flushQuietly() noexcept { return writeBuffer() == 0; }
+
+}  // namespace treskavine

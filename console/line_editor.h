@@ -1,0 +1,48 @@
+// The editing of a line typed at the terminal, apart from the screen: which
+// keys add a character, which erase, which end the line, and which are
+// ignored. The terminal console echoes what each step reports.
+//
+// Enter (CR or LF) ends the line. Backspace (8, or 127 as most terminals send
+// it) erases the last character, Esc erases the whole line. Other control
+// characters are ignored, as are characters past kLineInputLimit bytes. A
+// UTF-8 character counts as one character on the screen and is added or
+// erased whole; one that would not fit within the limit is ignored whole.
+#ifndef TRESKAVINE_CONSOLE_LINE_EDITOR_H_
+#define TRESKAVINE_CONSOLE_LINE_EDITOR_H_
+
+#include <cstddef>
+#include <string>
+
+namespace treskavine {
+
+class LineEditor {
+ public:
+  enum class Edit { kIgnored, kAdded, kErased, kEnded };
+  struct Step {
+    Edit edit;
+    // For kErased: how many screen cells to blank, going back.
+    std::size_t erasedCells;
+  };
+
+  // REQUIRES: 0 <= code <= 255, a key with a character code (keys that
+  // arrive as 0 and a scan code are not given to the editor).
+  Step take(int code);
+
+  // Whether a UTF-8 character has begun and is still to be completed: its
+  // echo waits for its last byte.
+  bool characterPending() const { return continuationsDue_ > 0 && !droppingCharacter_; }
+
+  // The bytes typed so far (after the Enter, the line).
+  const std::string& text() const { return text_; }
+
+ private:
+  // Bytes still to come of a UTF-8 character begun, and whether they are
+  // taken or dropped with their ignored first byte.
+  std::size_t continuationsDue_ = 0;
+  bool droppingCharacter_ = false;
+  std::string text_;
+};
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_CONSOLE_LINE_EDITOR_H_

@@ -1,0 +1,419 @@
+#include "run/check_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "paf/records.h"
+#include "text/text.h"
+
+namespace treskavine {
+
+namespace {
+
+// The kinds of problem, each limited to kCheckLinesPerKind lines.
+enum class ProblemKind {
+  kPartialRecord,
+  kHeader,
+  kLinkOutside,
+  kReachedTwice,
+  kNotReached,
+  kKeyOrder,
+  kSlotOutside,
+};
+inline constexpr std::size_t kProblemKinds = 7;
+
+// How the count line of a kind names the problems left out.
+inline constexpr std::array<const char*, kProblemKinds> kProblemKindNames = {
+    "partial records",
+    "header problems",
+    "links outside the file",
+    "records reached twice",
+    "records not reached from record 1",
+    "records out of key order",
+    "name pointers outside NAME2.DAT",
+};
+
+class Report {
+ public:
+  explicit Report(std::ostream& out) : out_(out) {}
+
+  template <typename... Parts>
+  void problem(ProblemKind kind, const Parts&... parts) {
+    const int count = ++counts_[static_cast<std::size_t>(kind)];
+    ++total_;
+    if (count <= kCheckLinesPerKind) {
+      (out_ << ... << parts);
+      out_ << '\n';
+    }
+  }
+
+  // Writes the count of the problems of `kind` that were left out.
+  void endOfKind(ProblemKind kind) {
+    const int count = counts_[static_cast<std::size_t>(kind)];
+    if (count > kCheckLinesPerKind) {
+      out_ << "... and " << count - kCheckLinesPerKind << " more "
+           << kProblemKindNames[static_cast<std::size_t>(kind)] << '\n';
+    }
+  }
+
+  long total() const { return total_; }
+
+ private:
+  std::ostream& out_;
+  std::array<int, kProblemKinds> counts_{};
+  long total_ = 0;
+};
+
+// NameFileHeader: byte 0 a blank, bytes 1-10 the record count as decimal
+// digits followed by blanks, byte 11 '0', bytes 12-20 blanks. The rebuild's
+// placeholder holds the byte value 2 at byte 1 until the final count is in.
+constexpr std::size_t kHeaderCountFirst = 1;
+constexpr std::size_t kHeaderCountLast = 10;
+constexpr std::uint8_t kHeaderPlaceholderMark = 2;
+
+// The key of a name record: its 17 name bytes with a to z upper-cased,
+// compared as unsigned bytes.
+using NameKey = std::array<std::uint8_t, kNameFieldLength>;
+
+class NameFileView {
+ public:
+  explicit NameFileView(const std::vector<std::uint8_t>& bytes)
+      : bytes_(bytes), count_(bytes.size() / kNameRecordSize) {}
+
+  std::size_t recordCount() const { return count_; }
+  std::span<const std::uint8_t> record(std::size_t n) const {
+    return std::span<const std::uint8_t>(bytes_).subspan(n * kNameRecordSize, kNameRecordSize);
+  }
+  std::uint32_t lessLink(std::size_t n) const { return linkAt(n, kLessLinkOffset); }
+  std::uint32_t greaterLink(std::size_t n) const { return linkAt(n, kGreaterLinkOffset); }
+
+  NameKey keyOf(std::size_t n) const {
+    NameKey key;
+    const auto r = record(n);
+    for (std::size_t i = 0; i < kNameFieldLength; ++i) {
+      const std::uint8_t c = r[kNameOffset + i];
+      key[i] = (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+    }
+    return key;
+  }
+
+  // The name as it can be shown on one line: trailing blanks and NULs left
+  // off, other bytes outside 32 to 126 written as \xNN.
+  std::string shown(std::size_t n) const {
+    const auto r = record(n).subspan(kNameOffset, kNameFieldLength);
+    std::size_t end = r.size();
+    while (end > 0 && (r[end - 1] == ' ' || r[end - 1] == 0)) --end;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "\"";
+    for (std::size_t i = 0; i < end; ++i) {
+      const std::uint8_t c = r[i];
+      if (c >= 32 && c <= 126 && c != '\\' && c != '"') {
+        text += static_cast<char>(c);
+      } else {
+        text += "\\x";
+        text += kHex[c >> 4];
+        text += kHex[c & 15];
+      }
+    }
+    return text + "\"";
+  }
+
+ private:
+  std::uint32_t linkAt(std::size_t n, std::size_t offset) const {
+    const auto r = record(n);
+    return decodeLe16(r[offset], r[offset + 1]);
+  }
+
+  const std::vector<std::uint8_t>& bytes_;
+  std::size_t count_;
+};
+
+void checkWholeRecords(const std::vector<std::uint8_t>& bytes, std::size_t recordSize,
+                       const std::string& file, Report& report) {
+  const std::size_t left = bytes.size() % recordSize;
+  if (left != 0) {
+    report.problem(ProblemKind::kPartialRecord, file, " record ", bytes.size() / recordSize,
+                   ": only ", left, " of its ", recordSize,
+                   " bytes are there (a partial record at the end of the file)");
+  }
+}
+
+void checkHeader(const NameFileView& names, const std::string& file, Report& report) {
+  if (names.recordCount() == 0) {
+    report.problem(ProblemKind::kHeader, file,
+                   " record 0: missing; the file holds no whole record, not even its header");
+    return;
+  }
+  const auto header = names.record(0);
+  if (header[kHeaderCountFirst] == kHeaderPlaceholderMark) {
+    report.problem(ProblemKind::kHeader, file,
+                   " record 0: the header still holds the placeholder of an unfinished "
+                   "rebuild, not the record count");
+    return;
+  }
+  std::string digits;
+  std::size_t i = kHeaderCountFirst;
+  while (i <= kHeaderCountLast && header[i] >= '0' && header[i] <= '9') {
+    digits += static_cast<char>(header[i++]);
+  }
+  bool blanksAfter = true;
+  for (; i <= kHeaderCountLast; ++i) blanksAfter = blanksAfter && header[i] == ' ';
+  if (digits.empty() || !blanksAfter) {
+    report.problem(ProblemKind::kHeader, file,
+                   " record 0: bytes 1 to 10 do not hold a record count (decimal digits "
+                   "followed by blanks)");
+    return;
+  }
+  const std::string expected = std::to_string(names.recordCount() - 1);
+  if (digits != expected) {
+    report.problem(ProblemKind::kHeader, file, " record 0: the header holds ", digits, ", but ",
+                   expected, " records follow it");
+  }
+}
+
+// Every link lies within the file; the tree walk follows only those that do.
+void checkLinks(const NameFileView& names, const std::string& file, Report& report) {
+  const std::size_t count = names.recordCount();
+  for (std::size_t n = 1; n < count; ++n) {
+    const std::uint32_t less = names.lessLink(n);
+    const std::uint32_t greater = names.greaterLink(n);
+    if (less >= count) {
+      report.problem(ProblemKind::kLinkOutside, file, " record ", n, ": lessLink ", less,
+                     " lies outside the file, which holds ", count, " records");
+    }
+    if (greater >= count) {
+      report.problem(ProblemKind::kLinkOutside, file, " record ", n, ": greaterLink ", greater,
+                     " lies outside the file, which holds ", count, " records");
+    }
+  }
+  report.endOfKind(ProblemKind::kLinkOutside);
+}
+
+// Walks the tree from record 1 in order, without recursion: every record is
+// to be reached once, and the keys are to rise strictly along the walk. A
+// link to a record already reached is reported and not followed, so a cycle
+// ends the walk of its branch.
+void checkTree(const NameFileView& names, const std::string& file, Report& report) {
+  const std::size_t count = names.recordCount();
+  if (count < 2) return;
+  std::vector<std::uint8_t> reached(count, 0);
+  std::vector<std::uint32_t> path;  // records whose left side is being walked
+
+  // Follows lessLinks down from `node`, the `linkName` of `parent`.
+  const auto descend = [&](std::uint32_t node, std::uint32_t parent, const char* linkName) {
+    while (node != 0 && node < count) {
+      if (reached[node] != 0) {
+        report.problem(ProblemKind::kReachedTwice, file, " record ", node,
+                       ": reached a second time, through the ", linkName, " of record ", parent,
+                       " (a cycle or a shared subtree)");
+        return;
+      }
+      reached[node] = 1;
+      path.push_back(node);
+      parent = node;
+      linkName = "lessLink";
+      node = names.lessLink(node);
+    }
+  };
+
+  descend(1, 0, "root");
+  std::uint32_t previous = 0;
+  NameKey previousKey{};
+  while (!path.empty()) {
+    const std::uint32_t node = path.back();
+    path.pop_back();
+    const NameKey key = names.keyOf(node);
+    if (previous != 0 && !(previousKey < key)) {
+      if (previousKey == key) {
+        report.problem(ProblemKind::kKeyOrder, file, " record ", node, ": same key as record ",
+                       previous, " (", names.shown(node), " and ", names.shown(previous), ")");
+      } else {
+        report.problem(ProblemKind::kKeyOrder, file, " record ", node, " ", names.shown(node),
+                       ": sorts before record ", previous, " ", names.shown(previous),
+                       ", which comes before it in the tree");
+      }
+    }
+    previous = node;
+    previousKey = key;
+    descend(names.greaterLink(node), node, "greaterLink");
+  }
+  report.endOfKind(ProblemKind::kReachedTwice);
+  report.endOfKind(ProblemKind::kKeyOrder);
+
+  for (std::size_t n = 1; n < count; ++n) {
+    if (reached[n] == 0) {
+      report.problem(ProblemKind::kNotReached, file, " record ", n, ": not reached from record 1");
+    }
+  }
+  report.endOfKind(ProblemKind::kNotReached);
+}
+
+// Every slot of an undeleted record, records 1 on, points within the name
+// file; the names pointed to are marked in `used`.
+void checkSlots(const std::vector<std::uint8_t>& bytes, const RecordLayout& layout,
+                const std::string& file, const std::string& nameFile, std::size_t nameCount,
+                std::vector<std::uint8_t>& used, Report& report) {
+  const std::size_t count = bytes.size() / layout.recordSize;
+  const std::span<const std::uint8_t> all(bytes);
+  for (std::size_t n = 1; n < count; ++n) {
+    const auto record = all.subspan(n * layout.recordSize, layout.recordSize);
+    if (isDeleted(layout, record)) continue;
+    for (std::size_t i = 0; i < layout.slots.size(); ++i) {
+      const SlotOffsets offsets = layout.slots[i];
+      const NamePointer pointer = decodeNamePointer(record[offsets.low], record[offsets.high]);
+      if (pointer == 0) continue;
+      if (pointer >= nameCount) {
+        report.problem(ProblemKind::kSlotOutside, file, " record ", n, " slot ", i + 1,
+                       ": pointer ", pointer, " lies outside ", nameFile, ", which holds ",
+                       nameCount, " records");
+      } else {
+        used[pointer] = 1;
+      }
+    }
+  }
+}
+
+// "1 marriage", "2 marriages".
+std::string counted(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string lowerCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Reads a whole file; on failure returns nothing and says why in `why`.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  std::array<std::uint8_t, 1 << 16> buffer;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+int checkDataFileContents(const DataFiles& files, const CheckedFileNames& fileNames,
+                          std::ostream& out) {
+  Report report(out);
+  checkWholeRecords(files.names, kNameRecordSize, fileNames.names, report);
+  checkWholeRecords(files.individuals, kIndividualRecordSize, fileNames.individuals, report);
+  checkWholeRecords(files.marriages, kMarriageRecordSize, fileNames.marriages, report);
+
+  const NameFileView names(files.names);
+  checkHeader(names, fileNames.names, report);
+  checkLinks(names, fileNames.names, report);
+  checkTree(names, fileNames.names, report);
+
+  const std::size_t nameCount = names.recordCount();
+  std::vector<std::uint8_t> used(nameCount, 0);
+  checkSlots(files.individuals, kIndividualLayout, fileNames.individuals, fileNames.names,
+             nameCount, used, report);
+  checkSlots(files.marriages, kMarriageLayout, fileNames.marriages, fileNames.names, nameCount,
+             used, report);
+  report.endOfKind(ProblemKind::kSlotOutside);
+
+  std::size_t unused = 0;
+  for (std::size_t n = 1; n < nameCount; ++n) unused += used[n] == 0 ? 1 : 0;
+  const std::size_t nameRecords = nameCount == 0 ? 0 : nameCount - 1;
+  out << fileNames.names << ": " << nameRecords << " names after the header; " << unused
+      << " of them used by no record\n";
+  const std::size_t individuals = files.individuals.size() / kIndividualRecordSize;
+  const std::size_t marriages = files.marriages.size() / kMarriageRecordSize;
+  out << fileNames.individuals << ": "
+      << counted(individuals == 0 ? 0 : individuals - 1, "individual") << "; "
+      << fileNames.marriages << ": " << counted(marriages == 0 ? 0 : marriages - 1, "marriage")
+      << '\n';
+
+  if (report.total() == 0) {
+    out << "No problems found.\n";
+    return kCheckSound;
+  }
+  out << counted(static_cast<std::size_t>(report.total()), "problem") << " found.\n";
+  return kCheckFaultsFound;
+}
+
+int checkDataDirectory(const std::string& dir, std::ostream& out) {
+  namespace fs = std::filesystem;
+  const std::array<std::string, 3> wanted = {"name2.dat", "indiv2.dat", "marr2.dat"};
+  std::array<std::string, 3> found;
+
+  std::error_code error;
+  fs::directory_iterator entries(dir, error);
+  if (error) {
+    out << "Cannot check " << dir << ": " << error.message() << '\n';
+    return kCheckUnreadable;
+  }
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    const std::string lower = lowerCased(name);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (lower != wanted[i]) continue;
+      if (!found[i].empty()) {
+        out << "Cannot check " << dir << ": it holds both " << found[i] << " and " << name
+            << ", which differ only in letter case\n";
+        return kCheckUnreadable;
+      }
+      found[i] = name;
+    }
+  }
+
+  std::array<std::vector<std::uint8_t>, 3> contents;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (found[i].empty()) {
+      out << "Cannot check " << dir << ": there is no " << upperCased(wanted[i]) << " in it\n";
+      return kCheckUnreadable;
+    }
+    std::string why;
+    auto bytes = readWholeFile((fs::path(dir) / found[i]).string(), why);
+    if (!bytes) {
+      out << "Cannot check " << dir << ": " << found[i] << " cannot be read: " << why << '\n';
+      return kCheckUnreadable;
+    }
+    contents[i] = std::move(*bytes);
+  }
+
+  DataFiles files;
+  files.names = std::move(contents[0]);
+  files.individuals = std::move(contents[1]);
+  files.marriages = std::move(contents[2]);
+  const CheckedFileNames fileNames{found[0], found[1], found[2]};
+  return checkDataFileContents(files, fileNames, out);
+}
+
+}  // namespace treskavine

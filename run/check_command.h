@@ -1,0 +1,56 @@
+// The file check: reads a PAF data directory and reports, in plain lines,
+// what is wrong with it. It never writes.
+//
+// It checks that each record file holds whole records; that record 0 of
+// NAME2.DAT holds the number of records after it (decimal digits from byte 1,
+// blanks to byte 10); that every lessLink and greaterLink lies within the
+// file; that the links form one tree from record 1 that reaches every record
+// exactly once; that an in-order walk of that tree meets strictly increasing
+// keys (the 17 name bytes with a to z upper-cased, compared as unsigned
+// bytes); and that every name slot of every record not marked deleted,
+// records 1 on, points within NAME2.DAT. It counts the names that no such
+// slot uses: a name file kept by PAF may hold them, so they are reported as
+// a count, not as a fault.
+//
+// Every walk is iterative: a tree whose names came in sorted order is a
+// chain as deep as the file is long.
+#ifndef TRESKAVINE_RUN_CHECK_COMMAND_H_
+#define TRESKAVINE_RUN_CHECK_COMMAND_H_
+
+#include <ostream>
+#include <string>
+
+#include "storage/data_directory.h"
+
+namespace treskavine {
+
+// The outcome of a check, and the exit status of the check command.
+inline constexpr int kCheckSound = 0;
+inline constexpr int kCheckFaultsFound = 1;
+inline constexpr int kCheckUnreadable = 2;
+
+// At most this many problems of one kind are written out; the rest are
+// counted in one line.
+inline constexpr int kCheckLinesPerKind = 20;
+
+// The names under which the three files are reported.
+struct CheckedFileNames {
+  std::string names = "NAME2.DAT";
+  std::string individuals = "INDIV2.DAT";
+  std::string marriages = "MARR2.DAT";
+};
+
+// Checks the three files of the PAF data directory `dir`, found without
+// regard to the letter case of their names, and writes the report to `out`.
+// Returns kCheckSound, kCheckFaultsFound, or kCheckUnreadable when the
+// directory or one of the files cannot be read, or when two entries of the
+// directory differ only in letter case.
+int checkDataDirectory(const std::string& dir, std::ostream& out);
+
+// The same checks on files already read: kCheckSound or kCheckFaultsFound.
+int checkDataFileContents(const DataFiles& files, const CheckedFileNames& fileNames,
+                          std::ostream& out);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_RUN_CHECK_COMMAND_H_

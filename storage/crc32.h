@@ -1,0 +1,20 @@
+// CRC-32 (the IEEE polynomial of zip and PNG) over byte ranges: the journal
+// of a commit names every file it installs or keeps by size and checksum, so
+// that recovery never takes a stray file for one of its own.
+#ifndef TRESKAVINE_STORAGE_CRC32_H_
+#define TRESKAVINE_STORAGE_CRC32_H_
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace treskavine {
+
+// Continues `crc` (0 to begin) over `bytes`: crc32(b, crc32(a)) equals the
+// checksum of a followed by b.
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+std::uint32_t crc32(std::string_view text, std::uint32_t crc = 0);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_STORAGE_CRC32_H_

@@ -1,0 +1,98 @@
+// The one seam through which the file layer reaches the operating system.
+//
+// Every call is one file operation: fault injection (storage/fault_injection.h)
+// counts them, so the same run always makes the same operations in the same
+// order, and can fail, kill the process or cut the power at any one of them.
+// Each call returns 0 (or a value) on success and a positive errno value on
+// failure; nothing here throws.
+#ifndef TRESKAVINE_STORAGE_FILE_SYSTEM_H_
+#define TRESKAVINE_STORAGE_FILE_SYSTEM_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace treskavine {
+
+// A value, or the errno value that kept it from being had.
+template <typename T>
+struct Outcome {
+  T value{};
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+struct FileStatus {
+  bool directory = false;
+  bool regular = false;
+  std::uint64_t size = 0;
+  mode_t mode = 0;  // permission bits only (07777)
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // open(2); O_CLOEXEC is always added.
+  virtual Outcome<int> open(const std::string& path, int flags, mode_t mode = 0) = 0;
+  // The descriptor is released even when an error is returned, as with close(2).
+  virtual int close(int fd) = 0;
+  // pread(2) and pwrite(2): may transfer fewer bytes than asked.
+  virtual Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
+                                      std::uint64_t offset) = 0;
+  virtual Outcome<std::size_t> writeAt(int fd, std::span<const std::uint8_t> data,
+                                       std::uint64_t offset) = 0;
+  // fsync(2), of a file or of a directory opened with O_DIRECTORY.
+  virtual int sync(int fd) = 0;
+  virtual Outcome<FileStatus> status(int fd) = 0;
+  virtual Outcome<FileStatus> statusOf(const std::string& path) = 0;
+  virtual int changeMode(int fd, mode_t mode) = 0;
+  virtual int changeOwner(int fd, uid_t owner, gid_t group) = 0;
+  // rename(2); with `replace` false an existing `to` gives EEXIST.
+  virtual int rename(const std::string& from, const std::string& to, bool replace) = 0;
+  virtual int link(const std::string& existing, const std::string& newPath) = 0;
+  virtual int unlink(const std::string& path) = 0;
+  virtual int makeDirectory(const std::string& path, mode_t mode) = 0;
+  virtual int removeDirectory(const std::string& path) = 0;
+  // The entry names of a directory, "." and ".." left out, in no set order.
+  virtual Outcome<std::vector<std::string>> listDirectory(const std::string& path) = 0;
+  // flock(LOCK_EX | LOCK_NB): EWOULDBLOCK when another open file holds it.
+  virtual int lockExclusive(int fd) = 0;
+};
+
+// The operating system's own calls.
+class PosixFileSystem final : public FileSystem {
+ public:
+  Outcome<int> open(const std::string& path, int flags, mode_t mode) override;
+  int close(int fd) override;
+  Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
+                              std::uint64_t offset) override;
+  Outcome<std::size_t> writeAt(int fd, std::span<const std::uint8_t> data,
+                               std::uint64_t offset) override;
+  int sync(int fd) override;
+  Outcome<FileStatus> status(int fd) override;
+  Outcome<FileStatus> statusOf(const std::string& path) override;
+  int changeMode(int fd, mode_t mode) override;
+  int changeOwner(int fd, uid_t owner, gid_t group) override;
+  int rename(const std::string& from, const std::string& to, bool replace) override;
+  int link(const std::string& existing, const std::string& newPath) override;
+  int unlink(const std::string& path) override;
+  int makeDirectory(const std::string& path, mode_t mode) override;
+  int removeDirectory(const std::string& path) override;
+  Outcome<std::vector<std::string>> listDirectory(const std::string& path) override;
+  int lockExclusive(int fd) override;
+};
+
+// The file system of this process: the operating system's, or, when the
+// environment variable TRESKAVINE_FAULT holds a fault plan, the operating
+// system's behind fault injection (storage/fault_injection.h).
+FileSystem& processFileSystem();
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_STORAGE_FILE_SYSTEM_H_

@@ -1,0 +1,108 @@
+// Test support for the file layer: scratch directories under /tmp, whole
+// directory trees compared byte for byte, and file systems that forward to
+// the real one with one behaviour changed.
+#ifndef TRESKAVINE_TESTS_STORAGE_STORAGE_TEST_SUPPORT_H_
+#define TRESKAVINE_TESTS_STORAGE_STORAGE_TEST_SUPPORT_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "storage/file_system.h"
+
+namespace treskavine::testing {
+
+// A fresh directory made with mkdtemp, removed with all it holds at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  // Ends in '/'.
+  const std::string& path() const { return path_; }
+  // Without the trailing '/'.
+  std::string root() const { return path_.substr(0, path_.size() - 1); }
+  // Empties the directory.
+  void clear() const;
+
+ private:
+  std::string path_;
+};
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+               mode_t mode = 0644);
+std::vector<std::uint8_t> readFile(const std::string& path);
+void removeTree(const std::string& path);
+
+// Every entry under a directory, by path relative to it.
+struct TreeEntry {
+  bool directory = false;
+  std::vector<std::uint8_t> bytes;
+  mode_t mode = 0;
+  bool operator==(const TreeEntry&) const = default;
+};
+using Tree = std::map<std::string, TreeEntry>;
+Tree snapshotTree(const std::string& path);
+// Writes `tree` into the (empty) directory `path`.
+void makeTree(const std::string& path, const Tree& tree);
+// A readable account of how `actual` differs from `expected`.
+std::string describeDifference(const Tree& expected, const Tree& actual);
+
+// Passes every call to another file system; a test overrides what it changes.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& base) : base_(base) {}
+  Outcome<int> open(const std::string& path, int flags, mode_t mode) override {
+    return base_.open(path, flags, mode);
+  }
+  int close(int fd) override { return base_.close(fd); }
+  Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
+                              std::uint64_t offset) override {
+    return base_.readAt(fd, buffer, offset);
+  }
+  Outcome<std::size_t> writeAt(int fd, std::span<const std::uint8_t> data,
+                               std::uint64_t offset) override {
+    return base_.writeAt(fd, data, offset);
+  }
+  int sync(int fd) override { return base_.sync(fd); }
+  Outcome<FileStatus> status(int fd) override { return base_.status(fd); }
+  Outcome<FileStatus> statusOf(const std::string& path) override { return base_.statusOf(path); }
+  int changeMode(int fd, mode_t mode) override { return base_.changeMode(fd, mode); }
+  int changeOwner(int fd, uid_t owner, gid_t group) override {
+    return base_.changeOwner(fd, owner, group);
+  }
+  int rename(const std::string& from, const std::string& to, bool replace) override {
+    return base_.rename(from, to, replace);
+  }
+  int link(const std::string& existing, const std::string& newPath) override {
+    return base_.link(existing, newPath);
+  }
+  int unlink(const std::string& path) override { return base_.unlink(path); }
+  int makeDirectory(const std::string& path, mode_t mode) override {
+    return base_.makeDirectory(path, mode);
+  }
+  int removeDirectory(const std::string& path) override { return base_.removeDirectory(path); }
+  Outcome<std::vector<std::string>> listDirectory(const std::string& path) override {
+    return base_.listDirectory(path);
+  }
+  int lockExclusive(int fd) override { return base_.lockExclusive(fd); }
+
+ private:
+  FileSystem& base_;
+};
+
+// A file system without hard links, as FAT: link(2) gives EPERM.
+class NoHardLinksFileSystem final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  int link(const std::string&, const std::string&) override { return EPERM; }
+};
+
+}  // namespace treskavine::testing
+
+#endif  // TRESKAVINE_TESTS_STORAGE_STORAGE_TEST_SUPPORT_H_

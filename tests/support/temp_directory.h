@@ -1,0 +1,34 @@
+// A temporary directory for a test, removed with everything in it at the end,
+// and small helpers to write and read whole files in it.
+#ifndef TRESKAVINE_TESTS_SUPPORT_TEMP_DIRECTORY_H_
+#define TRESKAVINE_TESTS_SUPPORT_TEMP_DIRECTORY_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace treskavine::testing {
+
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  // The directory's path, ending in '/'.
+  const std::string& path() const { return path_; }
+
+  void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+  std::vector<std::uint8_t> read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // The names of the entries, sorted.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace treskavine::testing
+
+#endif  // TRESKAVINE_TESTS_SUPPORT_TEMP_DIRECTORY_H_
