@@ -1,5 +1,12 @@
 #include "console/escape_console.h"
 
+#include <poll.h>
+
+#include <cerrno>
+
+#include "console/error_locations.h"
+#include "storage/io_error.h"
+
 namespace treskavine {
 
 EscapeConsole::~EscapeConsole() { output_.flushQuietly(); }
@@ -31,6 +38,21 @@ void EscapeConsole::flush() {
 
 void EscapeConsole::checkBreak() {
   if (interrupt_.take()) breakNow();
+}
+
+bool EscapeConsole::waitForInput(int inputFd, int milliseconds) {
+  for (;;) {
+    checkBreak();
+    pollfd ready[2] = {{inputFd, POLLIN, 0}, {interrupt_.wakeFd(), POLLIN, 0}};
+    const int events = ::poll(ready, 2, milliseconds);
+    if (events == 0) return false;
+    if (events < 0) {
+      if (errno != EINTR) throw IoError{errorNumberOf(errno, false), kLocationConsoleRead};
+      continue;
+    }
+    // POLLHUP and POLLERR count as readable: the read tells what they mean.
+    if (ready[0].revents != 0) return true;
+  }
 }
 
 void EscapeConsole::breakNow() {

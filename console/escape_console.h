@@ -35,6 +35,11 @@ class EscapeConsole : public Console {
 
   // Breaks when a SIGINT came since the last look.
   void checkBreak();
+  // Waits until `inputFd` can be read, at most `milliseconds` (-1: no
+  // limit); false when the time passed first. A SIGINT, also one that came
+  // just before, ends the wait with Ctrl-Break. Throws IoError when the wait
+  // fails.
+  bool waitForInput(int inputFd, int milliseconds);
   [[noreturn]] void breakNow();
   // Drops the keys typed ahead, for Ctrl-Break.
   virtual void discardInput() = 0;

@@ -1,7 +1,9 @@
 // Ctrl-C as a signal. While an InterruptFlag lives, SIGINT only raises a
 // flag, which the console looks at before each write and read and turns into
-// Ctrl-Break there. A read that waits is cut short by the signal (the handler
-// is installed without SA_RESTART), so a waiting prompt answers at once.
+// Ctrl-Break there. The handler also writes a byte into a pipe of its own, so
+// that a console waiting for input can wait for that pipe too: a SIGINT that
+// comes just before the wait begins still ends it (a flag alone would be
+// seen only after the next key).
 #ifndef TRESKAVINE_CONSOLE_INTERRUPT_FLAG_H_
 #define TRESKAVINE_CONSOLE_INTERRUPT_FLAG_H_
 
@@ -21,6 +23,8 @@ class InterruptFlag {
 
   // Whether a SIGINT came since the last call; lowers the flag.
   bool take() noexcept;
+  // Readable while the flag is raised; for poll() beside the input.
+  int wakeFd() const noexcept;
 
  private:
   struct sigaction previous_ {};

@@ -25,6 +25,7 @@ bool StreamConsole::fill() {
   if (ended_) return false;
   char bytes[4096];
   for (;;) {
+    waitForInput(inputFd_, -1);
     const ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
     if (n > 0) {
       input_.assign(bytes, static_cast<std::size_t>(n));
@@ -35,8 +36,9 @@ bool StreamConsole::fill() {
       ended_ = true;
       return false;
     }
-    if (errno != EINTR) throw IoError{errorNumberOf(errno, false), kLocationConsoleRead};
-    checkBreak();
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      throw IoError{errorNumberOf(errno, false), kLocationConsoleRead};
+    }
   }
 }
 

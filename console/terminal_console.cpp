@@ -1,6 +1,5 @@
 #include "console/terminal_console.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -135,14 +134,7 @@ void TerminalConsole::discardInput() {
 bool TerminalConsole::readInput(int milliseconds) {
   output_.flush();
   for (;;) {
-    pollfd ready{inputFd_, POLLIN, 0};
-    const int events = ::poll(&ready, 1, milliseconds);
-    if (events == 0) return false;
-    if (events < 0) {
-      if (errno != EINTR) throw IoError{errorNumberOf(errno, false), kLocationConsoleRead};
-      checkBreak();
-      continue;
-    }
+    if (!waitForInput(inputFd_, milliseconds)) return false;
     char bytes[256];
     const ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
     if (n > 0) {
@@ -150,9 +142,7 @@ bool TerminalConsole::readInput(int milliseconds) {
       return true;
     }
     if (n == 0) throw InputEnded{};
-    if (errno == EINTR) {
-      checkBreak();
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
       throw IoError{errorNumberOf(errno, false), kLocationConsoleRead};
     }
   }

@@ -379,8 +379,8 @@ int checkDataDirectory(const std::string& dir, std::ostream& out) {
     out << "Cannot check " << dir << ": " << error.message() << '\n';
     return kCheckUnreadable;
   }
-  for (const fs::directory_entry& entry : entries) {
-    const std::string name = entry.path().filename().string();
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
     const std::string lower = lowerCased(name);
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       if (lower != wanted[i]) continue;
@@ -391,6 +391,10 @@ int checkDataDirectory(const std::string& dir, std::ostream& out) {
       }
       found[i] = name;
     }
+  }
+  if (error) {
+    out << "Cannot check " << dir << ": " << error.message() << '\n';
+    return kCheckUnreadable;
   }
 
   std::array<std::vector<std::uint8_t>, 3> contents;

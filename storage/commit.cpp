@@ -492,9 +492,8 @@ std::string commitFiles(FileSystem& fileSystem, const std::string& path,
   return Commit(fileSystem, path, request, now).run();
 }
 
-std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
-                            const DataFiles& newFiles, std::time_t now) {
-  const DataFileNames& names = directory.names();
+CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldFiles,
+                               const DataFiles& newFiles) {
   CommitRequest request;
   request.installs = {
       {names.name2, newFiles.names, std::span<const std::uint8_t>(oldFiles.names)},
@@ -503,7 +502,13 @@ std::string commitDataFiles(const DataDirectory& directory, const DataFiles& old
   };
   request.moveAside = {"alpha.dat"};
   request.discard = {"name2.tmp"};
-  return commitFiles(directory.fileSystem(), directory.path(), request, now);
+  return request;
+}
+
+std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
+                            const DataFiles& newFiles, std::time_t now) {
+  return commitFiles(directory.fileSystem(), directory.path(),
+                     dataFilesRequest(directory.names(), oldFiles, newFiles), now);
 }
 
 RecoveryOutcome recoverInterruptedRun(const std::string& path) {

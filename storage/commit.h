@@ -64,6 +64,12 @@ struct CommitRequest {
 std::string commitFiles(FileSystem& fileSystem, const std::string& path,
                         const CommitRequest& request, std::time_t now);
 
+// The request that commitDataFiles makes: the three files installed under
+// the names they have, ALPHA.DAT moved aside, NAME2.TMP discarded. The
+// request refers to the bytes of `oldFiles` and `newFiles`.
+CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldFiles,
+                               const DataFiles& newFiles);
+
 enum class RecoveryOutcome { kNothingToDo, kCompleted, kUndone };
 
 // Looks in `path` (ending in '/') for the journal of an unfinished run and

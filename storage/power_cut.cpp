@@ -263,7 +263,12 @@ int PowerCutFileSystem::makeDirectory(const std::string& path, mode_t mode) {
   Place at;
   const bool tracked = place(path, at);
   const int error = base_.makeDirectory(path, mode);
-  if (error == 0 && tracked && at.parent >= 0) record({{at.parent, at.name, addNode(true)}});
+  if (error == 0 && tracked && at.parent >= 0) {
+    const int node = addNode(true);
+    const Outcome<FileStatus> status = base_.statusOf(path);
+    nodes_[node].mode = status.ok() ? status.value.mode : (mode & 0777);
+    record({{at.parent, at.name, node}});
+  }
   return error;
 }
 
@@ -305,7 +310,10 @@ void PowerCutFileSystem::realize(int directory, const std::string& path,
     const std::string child = path + "/" + name;
     if (files[id].directory) {
       if (visited.count(id) != 0) continue;  // a folder is in one place only
-      if (const int e = base_.makeDirectory(child, 0755); e != 0) harnessFailure("mkdir " + child, e);
+      // The mode was recorded after the umask, which the same umask leaves.
+      if (const int e = base_.makeDirectory(child, files[id].mode); e != 0) {
+        harnessFailure("mkdir " + child, e);
+      }
       realize(id, child, entries, files, written, visited);
       continue;
     }

@@ -817,61 +817,95 @@ std::vector<GeneratedName> generateNames(std::size_t count, std::unordered_set<s
   return names;
 }
 
-// Hands out the names of the generated records: each used name once for
-// its first use, in the order the data set asks for, and then again at
-// random among the names of its kind already met.
+// Hands out the names of the generated records. A filled slot draws a name
+// of its kind from all the used names of that kind, so first uses spread
+// over the records as they would in real data; when the names of a kind not
+// yet met are as many as the slots left for it, the next slot takes one of
+// them, so every used name is met. In sorted order a draw that falls on a
+// name not yet met takes the next name in key order instead.
 class NameDealer {
  public:
+  // `fresh`: the used names of each kind, in random order. `inKeyOrder`: all
+  // used names in ascending key order. `fills`: the filled slots of each
+  // kind that deal() will be called for.
   NameDealer(NameOrder order, std::array<std::vector<NamePointer>, kKinds> fresh,
-             std::vector<NamePointer> freshInOrder, std::array<std::size_t, kKinds> fills,
-             std::vector<Kind> kindOf, Rng& rng)
+             std::vector<NamePointer> inKeyOrder, std::array<std::size_t, kKinds> fills,
+             std::size_t nameCount, Rng& rng)
       : order_(order),
+        pool_(fresh),
         fresh_(std::move(fresh)),
-        freshInOrder_(std::move(freshInOrder)),
+        inKeyOrder_(std::move(inKeyOrder)),
         fills_(fills),
-        kindOf_(std::move(kindOf)),
+        freshAt_(nameCount + 1, 0),
+        met_(nameCount + 1, 0),
         rng_(rng) {
     for (const std::size_t f : fills_) totalFills_ += f;
+    for (const auto& list : fresh_) {
+      for (std::size_t i = 0; i < list.size(); ++i) freshAt_[list[i]] = i;
+    }
   }
 
   // The name for one filled slot of `kind`; 0 when there is none to give.
   NamePointer deal(Kind kind) {
     const auto k = static_cast<std::size_t>(kind);
-    NamePointer name = 0;
-    if (order_ == NameOrder::kRandom) {
-      std::vector<NamePointer>& fresh = fresh_[k];
-      if (!fresh.empty() &&
-          (met_[k].empty() || rng_.below(std::max<std::size_t>(fills_[k], 1)) < fresh.size())) {
-        name = fresh.back();
-        fresh.pop_back();
-      }
-    } else if (next_ < freshInOrder_.size() &&
-               (met_[k].empty() ||
-                rng_.below(std::max<std::size_t>(totalFills_, 1)) < freshInOrder_.size() - next_)) {
-      name = freshInOrder_[next_++];
-    }
+    const NamePointer name = order_ == NameOrder::kRandom ? dealRandom(k) : dealSorted(k);
     if (fills_[k] > 0) --fills_[k];
     if (totalFills_ > 0) --totalFills_;
-    if (name != 0) {
-      met_[static_cast<std::size_t>(kindOf_[name])].push_back(name);
-      all_.push_back(name);
-      return name;
-    }
-    if (!met_[k].empty()) return met_[k][rng_.below(met_[k].size())];
-    if (!all_.empty()) return all_[rng_.below(all_.size())];
-    return 0;
+    return name;
   }
 
  private:
+  NamePointer dealRandom(std::size_t k) {
+    std::vector<NamePointer>& fresh = fresh_[k];
+    if (!fresh.empty() && fresh.size() >= fills_[k]) return meet(fresh.back());
+    if (!pool_[k].empty()) return meet(pool_[k][rng_.below(pool_[k].size())]);
+    return anyMet();
+  }
+
+  NamePointer dealSorted(std::size_t k) {
+    const std::size_t left = inKeyOrder_.size() - next_;
+    if (left > 0 && left >= totalFills_) return meet(inKeyOrder_[next_++]);
+    if (!pool_[k].empty()) {
+      const NamePointer drawn = pool_[k][rng_.below(pool_[k].size())];
+      if (met_[drawn] != 0) return drawn;
+      if (left > 0) return meet(inKeyOrder_[next_++]);
+    } else if (left > 0) {
+      return meet(inKeyOrder_[next_++]);
+    }
+    return anyMet();
+  }
+
+  NamePointer meet(NamePointer name) {
+    if (met_[name] != 0) return name;
+    met_[name] = 1;
+    all_.push_back(name);
+    if (order_ == NameOrder::kRandom) {
+      // Out of the list of names not yet met: swap with the last, drop it.
+      for (auto& list : fresh_) {
+        const std::size_t at = freshAt_[name];
+        if (at < list.size() && list[at] == name) {
+          freshAt_[list.back()] = at;
+          list[at] = list.back();
+          list.pop_back();
+          break;
+        }
+      }
+    }
+    return name;
+  }
+
+  NamePointer anyMet() { return all_.empty() ? 0 : all_[rng_.below(all_.size())]; }
+
   NameOrder order_;
-  std::array<std::vector<NamePointer>, kKinds> fresh_;  // popped from the back
-  std::vector<NamePointer> freshInOrder_;
+  std::array<std::vector<NamePointer>, kKinds> pool_;   // every used name, by kind
+  std::array<std::vector<NamePointer>, kKinds> fresh_;  // not met yet, by kind
+  std::vector<NamePointer> inKeyOrder_;
   std::size_t next_ = 0;
   std::array<std::size_t, kKinds> fills_;
   std::size_t totalFills_ = 0;
-  std::vector<Kind> kindOf_;
-  std::array<std::vector<NamePointer>, kKinds> met_;
-  std::vector<NamePointer> all_;
+  std::vector<std::size_t> freshAt_;  // index of a name in its fresh_ list
+  std::vector<std::uint8_t> met_;
+  std::vector<NamePointer> all_;  // met so far
   Rng& rng_;
 };
 
@@ -949,9 +983,6 @@ void applyBadInput(BadInput bad, PafDataSet& set, Rng& rng) {
       appendBytes(set.marriages, 13);
       return;
     case BadInput::kPointerAtEnd: {
-      if (nameCount > kMaxNamePointer) {
-        throw std::invalid_argument("pointer-at-end needs fewer than 65535 names");
-      }
       const auto at = firstEmptySlot(set.individuals, kIndividualLayout);
       if (!at) throw std::invalid_argument("pointer-at-end needs an undeleted individual");
       putPointer(set.individuals, kIndividualLayout, at->first, at->second,
@@ -959,9 +990,6 @@ void applyBadInput(BadInput bad, PafDataSet& set, Rng& rng) {
       return;
     }
     case BadInput::kPointerPastEnd: {
-      if (nameCount >= kMaxNamePointer) {
-        throw std::invalid_argument("pointer-past-end needs fewer than 65534 names");
-      }
       if (const auto at = firstEmptySlot(set.marriages, kMarriageLayout)) {
         putPointer(set.marriages, kMarriageLayout, at->first, at->second, kStrayPointer);
       } else if (const auto in = firstEmptySlot(set.individuals, kIndividualLayout)) {
@@ -1056,6 +1084,12 @@ PafDataSet makePafDataSet(const DataSetOptions& requested) {
   if (options.names > kMaxNamePointer) {
     throw std::invalid_argument("a name file holds at most 65535 names after its header");
   }
+  // A pointer to the record just past the end, or to 65535 past it, needs
+  // the name file to end before that.
+  if ((options.bad == BadInput::kPointerAtEnd && options.names >= kMaxNamePointer) ||
+      (options.bad == BadInput::kPointerPastEnd && options.names + 1 >= kMaxNamePointer)) {
+    throw std::invalid_argument(std::string(nameOf(options.bad)) + " needs fewer names");
+  }
 
   Rng rng(options.seed);
 
@@ -1143,7 +1177,7 @@ PafDataSet makePafDataSet(const DataSetOptions& requested) {
     for (auto& list : freshByKind) rng.shuffle(list);
   }
 
-  NameDealer dealer(options.order, std::move(freshByKind), fresh, fills, kindOf, rng);
+  NameDealer dealer(options.order, std::move(freshByKind), fresh, fills, names.recordCount(), rng);
   const auto dealRecords = [&](RecordFileBuilder& file, const std::vector<std::uint32_t>& bits,
                                const std::vector<std::uint8_t>& deleted,
                                std::span<const Kind> slotKinds) {

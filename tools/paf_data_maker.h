@@ -54,7 +54,10 @@ enum class BadInput {
   kEmptyIndividuals,         // INDIV2.DAT of 0 bytes
   kIndividualsHeaderOnly,    // INDIV2.DAT holds only record 0
   kMarriagesHeaderOnly,      // MARR2.DAT holds only record 0
-  kTooManyNames,             // 65535 names, all used and none "NAME": a rebuild needs 65536
+  // 65535 names, all used and none "NAME" (names, unusedFraction 0 and at
+  // least 30000 individuals are set for it): a rebuild without edits needs
+  // "NAME" and 65535 more, one record past the reach of a pointer.
+  kTooManyNames,
 };
 
 // The names the command line uses, e.g. "partial-indiv"; nothing when unknown.

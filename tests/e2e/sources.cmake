@@ -1,2 +1,4 @@
 target_sources(treskavine_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/console_e2e_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_e2e_test.cpp
 )

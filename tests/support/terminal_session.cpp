@@ -70,8 +70,8 @@ void appendUtf8(std::string& out, std::uint32_t c) {
 }
 
 int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -83,6 +83,8 @@ VirtualTerminal::VirtualTerminal()
   vterm_set_utf8(terminal_, 1);
   screen_ = vterm_obtain_screen(terminal_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  // As xterm has one; without it a request for it would go unnoticed.
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 

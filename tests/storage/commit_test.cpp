@@ -1,0 +1,276 @@
+#include "storage/commit.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "storage/commit_scenario.h"
+#include "storage/crc32.h"
+#include "storage/journal.h"
+#include "storage/storage_test_support.h"
+
+namespace treskavine {
+namespace {
+
+using testing::CommitScenario;
+using testing::describeDifference;
+using testing::ForwardingFileSystem;
+using testing::NoHardLinksFileSystem;
+using testing::ScratchDirectory;
+using testing::snapshotTree;
+using testing::Tree;
+using testing::writeFile;
+
+ino_t inodeOf(const std::string& path) {
+  struct stat s;
+  EXPECT_EQ(::stat(path.c_str(), &s), 0) << path;
+  return s.st_ino;
+}
+
+TEST(BackupFolderName, IsTheLocalDateAndTime) {
+  const CommitScenario scenario;
+  EXPECT_EQ(backupFolderName(scenario.now), "treskavine-backup-20240305-060708");
+}
+
+TEST(CommitDataFiles, ReplacesTheFilesAndKeepsTheOldOnesInTheBackupFolder) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  const ino_t oldNameInode = inodeOf(scratch.path() + "NAME2.DAT");
+  PosixFileSystem posix;
+  ProbeOutcome probe = probeDataDirectory(posix, scratch.path());
+  ASSERT_EQ(probe.result, ProbeResult::kFound);
+  const DataFiles oldFiles = readDataFiles(*probe.directory);
+
+  const std::string backup =
+      commitDataFiles(*probe.directory, oldFiles, scenario.newFiles, scenario.now);
+
+  EXPECT_EQ(backup, scenario.backup);
+  const Tree tree = snapshotTree(scratch.path());
+  EXPECT_EQ(tree, scenario.after) << describeDifference(scenario.after, tree);
+  // Hard links: the backup is the old file itself, not a copy.
+  EXPECT_EQ(inodeOf(scratch.path() + backup + "/NAME2.DAT"), oldNameInode);
+}
+
+TEST(CommitDataFiles, CopiesTheOldFilesWhereTheFileSystemHasNoHardLinks) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  PosixFileSystem posix;
+  NoHardLinksFileSystem fs(posix);
+  EXPECT_EQ(scenario.commit(fs, scratch.path()), scenario.backup);
+  const Tree tree = snapshotTree(scratch.path());
+  EXPECT_EQ(tree, scenario.after) << describeDifference(scenario.after, tree);
+}
+
+TEST(CommitDataFiles, NamesTheBackupFolderWithTheNextFreeSuffix) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  ASSERT_EQ(::mkdir((scratch.path() + scenario.backup).c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((scratch.path() + scenario.backup + "-2.partial").c_str(), 0755), 0);
+  PosixFileSystem posix;
+  EXPECT_EQ(scenario.commit(posix, scratch.path()), scenario.backup + "-3");
+  const Tree tree = snapshotTree(scratch.path());
+  EXPECT_EQ(tree.count(scenario.backup + "-3/ALPHA.DAT"), 1u);
+  EXPECT_EQ(tree.count(scenario.backup + "-2"), 0u);
+}
+
+TEST(CommitDataFiles, KeepsTheOwnerOfTheOldFilesWhenRunningAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
+  for (const bool hardLinks : {true, false}) {
+    ScratchDirectory scratch;
+    const CommitScenario scenario;
+    scenario.lay(scratch.path());
+    ASSERT_EQ(::chown((scratch.path() + "INDIV2.DAT").c_str(), 1234, 5678), 0);
+    PosixFileSystem posix;
+    NoHardLinksFileSystem noLinks(posix);
+    FileSystem& fs = hardLinks ? static_cast<FileSystem&>(posix) : noLinks;
+    const std::string backup = scenario.commit(fs, scratch.path());
+    for (const std::string& path : {scratch.path() + "INDIV2.DAT",
+                                    scratch.path() + backup + "/INDIV2.DAT"}) {
+      struct stat s;
+      ASSERT_EQ(::stat(path.c_str(), &s), 0);
+      EXPECT_EQ(s.st_uid, 1234u) << path;
+      EXPECT_EQ(s.st_gid, 5678u) << path;
+      EXPECT_EQ(s.st_mode & 07777, 0600u) << path;
+    }
+  }
+}
+
+TEST(CommitDataFiles, WritesFilesLargerThanOneTransferWhole) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario(150'000);  // 3 MiB of names
+  scenario.lay(scratch.path());
+  PosixFileSystem posix;
+  NoHardLinksFileSystem fs(posix);
+  scenario.commit(fs, scratch.path());
+  const Tree tree = snapshotTree(scratch.path());
+  EXPECT_TRUE(tree == scenario.after) << describeDifference(scenario.after, tree);
+}
+
+// Fails to create the file whose name ends in `suffix` with `error`.
+class RefusingFileSystem final : public ForwardingFileSystem {
+ public:
+  RefusingFileSystem(FileSystem& base, std::string suffix, int error, bool alsoUnlink = false)
+      : ForwardingFileSystem(base), suffix_(std::move(suffix)), error_(error),
+        alsoUnlink_(alsoUnlink) {}
+  Outcome<int> open(const std::string& path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && path.ends_with(suffix_)) return {-1, error_};
+    return ForwardingFileSystem::open(path, flags, mode);
+  }
+  int unlink(const std::string& path) override {
+    if (alsoUnlink_) return error_;
+    return ForwardingFileSystem::unlink(path);
+  }
+
+ private:
+  std::string suffix_;
+  int error_;
+  bool alsoUnlink_;
+};
+
+TEST(CommitDataFiles, AFailureIsUndoneAndReportedWithItsCause) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  PosixFileSystem posix;
+  RefusingFileSystem fs(posix, "new-INDIV2.DAT", ENOSPC);
+  try {
+    scenario.commit(fs, scratch.path());
+    FAIL() << "the commit succeeded";
+  } catch (const CommitUndone& undone) {
+    EXPECT_EQ(undone.cause.number, kErrorWriteFailed);
+    EXPECT_EQ(undone.cause.location, 0x0003'0202u);
+  }
+  const Tree tree = snapshotTree(scratch.path());
+  EXPECT_EQ(tree, scenario.before) << describeDifference(scenario.before, tree);
+}
+
+TEST(CommitDataFiles, AFailedUndoLeavesTheJournalForTheNextStart) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  PosixFileSystem posix;
+  RefusingFileSystem fs(posix, "new-marr2.dat", EIO, true);
+  try {
+    scenario.commit(fs, scratch.path());
+    FAIL() << "the commit succeeded";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number, kErrorWriteFault);
+    EXPECT_EQ(error.location, 0x0003'0302u);
+  }
+  EXPECT_EQ(snapshotTree(scratch.path()).count(std::string(kJournalName)), 1u);
+  EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kUndone);
+  const Tree tree = snapshotTree(scratch.path());
+  EXPECT_EQ(tree, scenario.before) << describeDifference(scenario.before, tree);
+}
+
+TEST(RecoverInterruptedRun, DoesNothingWithoutAJournalWhateverElseLiesThere) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  writeFile(scratch.path() + "treskavine-new-NAME2.DAT", scenario.newFiles.names);
+  const Tree before = snapshotTree(scratch.path());
+  PosixFileSystem posix;
+  EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kNothingToDo);
+  EXPECT_EQ(snapshotTree(scratch.path()), before);
+  EXPECT_EQ(recoverInterruptedRun(posix, scratch.path() + "absent/"),
+            RecoveryOutcome::kNothingToDo);
+}
+
+TEST(RecoverInterruptedRun, RemovesATornJournal) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  Journal journal;
+  journal.staging = scenario.backup + ".partial";
+  journal.backup = scenario.backup;
+  const std::string text = encodeJournal(journal);
+  writeFile(scratch.path() + std::string(kJournalName),
+            std::vector<std::uint8_t>(text.begin(), text.end() - 3));
+  PosixFileSystem posix;
+  EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kUndone);
+  EXPECT_EQ(snapshotTree(scratch.path()), scenario.before);
+}
+
+// A committed journal for the scenario whose temporary files the test lays.
+std::string committedJournal(const CommitScenario& scenario) {
+  Journal journal;
+  journal.staging = scenario.backup + ".partial";
+  journal.backup = scenario.backup;
+  const std::pair<std::string, const std::vector<std::uint8_t>*> files[] = {
+      {"NAME2.DAT", &scenario.newFiles.names}, {"INDIV2.DAT", &scenario.newFiles.individuals}};
+  for (const auto& [name, bytes] : files) {
+    const std::vector<std::uint8_t>& old = scenario.before.at(name).bytes;
+    journal.installs.push_back({name, "treskavine-new-" + name, bytes->size(), crc32(*bytes),
+                                JournalFile{name, old.size(), crc32(old)}});
+  }
+  return encodeJournal(journal) + std::string(kCommitRecord);
+}
+
+TEST(RecoverInterruptedRun, NeverInstallsAFileThatFailsItsChecksum) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  const std::string journal = committedJournal(scenario);
+  writeFile(scratch.path() + std::string(kJournalName), {journal.begin(), journal.end()});
+  std::vector<std::uint8_t> garbled = scenario.newFiles.names;
+  garbled[30] ^= 1;
+  writeFile(scratch.path() + "treskavine-new-NAME2.DAT", garbled);
+  writeFile(scratch.path() + "treskavine-new-INDIV2.DAT", scenario.newFiles.individuals);
+  PosixFileSystem posix;
+  // No file has been installed yet: the run is undone, the old files stay.
+  EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kUndone);
+  EXPECT_EQ(snapshotTree(scratch.path()), scenario.before);
+}
+
+TEST(RecoverInterruptedRun, RefusesAMixtureItCannotFinish) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  const std::string journal = committedJournal(scenario);
+  writeFile(scratch.path() + std::string(kJournalName), {journal.begin(), journal.end()});
+  // NAME2.DAT already installed, the new INDIV2.DAT garbled.
+  writeFile(scratch.path() + "NAME2.DAT", scenario.newFiles.names, 0640);
+  std::vector<std::uint8_t> garbled = scenario.newFiles.individuals;
+  garbled[5] ^= 1;
+  writeFile(scratch.path() + "treskavine-new-INDIV2.DAT", garbled);
+  const Tree before = snapshotTree(scratch.path());
+  PosixFileSystem posix;
+  try {
+    recoverInterruptedRun(posix, scratch.path());
+    FAIL() << "recovery went on";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number, kErrorReadPastEnd);
+    EXPECT_EQ(error.location, 0x0006'1010u);
+  }
+  EXPECT_EQ(snapshotTree(scratch.path()), before);
+}
+
+TEST(RecoverInterruptedRun, LeavesADirectoryThatALiveRunHoldsAlone) {
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  Journal journal;
+  journal.staging = scenario.backup + ".partial";
+  journal.backup = scenario.backup;
+  const std::string text = encodeJournal(journal);
+  writeFile(scratch.path() + std::string(kJournalName), {text.begin(), text.end()});
+  const Tree before = snapshotTree(scratch.path());
+  PosixFileSystem posix;
+  {
+    const ProbeOutcome held = probeDataDirectory(posix, scratch.path());
+    ASSERT_EQ(held.result, ProbeResult::kFound);
+    EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kNothingToDo);
+    EXPECT_EQ(snapshotTree(scratch.path()), before);
+  }
+  EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kUndone);
+  EXPECT_EQ(snapshotTree(scratch.path()), scenario.before);
+}
+
+}  // namespace
+}  // namespace treskavine
