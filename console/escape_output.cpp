@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
 
 #include "console/console.h"
 #include "console/error_locations.h"
@@ -27,9 +26,7 @@ void EscapeOutput::clearScreen() {
 }
 
 void EscapeOutput::moveTo(int column, int row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
-    throw std::out_of_range("moveTo outside the screen");
-  }
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   // CUP: CSI row ; column H. Our positions and the terminal's both count
   // from 1; only the order differs.
   buffer_ += "\x1b[";

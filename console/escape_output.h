@@ -33,7 +33,8 @@ class EscapeOutput {
   EscapeOutput& operator=(const EscapeOutput&) = delete;
 
   void clearScreen();
-  // REQUIRES: 1 <= column <= 80, 1 <= row <= 25 (else std::out_of_range).
+  // A position outside the 80 x 25 screen is ignored, as DOS ignores it
+  // (the scripted console of the tests refuses it instead).
   void moveTo(int column, int row);
   void write(std::string_view text);
   void lineEnd();

@@ -12,8 +12,8 @@
 //   full name of at most 16 characters, then NULs, which expands no further;
 // - addCountyTerm: a beginning of the name, then " Co." or " Par." (always
 //   " Par." for Louisiana), at most 16 characters, then NULs;
-// - removeCountyTerm: a beginning of the name that stops at a blank, then
-//   NULs; the class makes no difference;
+// - removeCountyTerm: a beginning of the name that ends before a blank and
+//   does not end in one, then NULs; the class makes no difference;
 // - classifyUsPlace: 'S', 'P' (county check only) or 'N', and 'N' for a name
 //   that is empty or blank.
 // A failed check prints what failed and aborts, which libFuzzer reports.
@@ -135,8 +135,9 @@ void checkRemoval(const NameText& name, UsPlaceClass placeClass) {
   if (edited == name) return;
   const std::string_view kept = textOf(edited);
   require(kept.size() < textOf(name).size() && name[kept.size()] == ' ' &&
+              (kept.empty() || kept.back() != ' ') &&
               isTextThenNuls(edited, std::string_view(name).substr(0, kept.size())),
-          "removeCountyTerm kept more than a beginning that stops at a blank", name, edited);
+          "removeCountyTerm kept more than a beginning that ends before blanks", name, edited);
 }
 
 void checkDetection(const NameText& name) {

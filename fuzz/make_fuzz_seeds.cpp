@@ -31,6 +31,13 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void writeSeed(const std::filesystem::path& path, const EditChoices& choices,
+               const DataFiles& files, std::uint8_t shape = 0) {
+  const auto bytes = encodeRebuildInput(choices, files, shape);
+  if (!bytes) throw std::runtime_error("cannot encode " + path.string());
+  writeFile(path, *bytes);
+}
+
 DataFiles filesOf(const datamaker::PafDataSet& set) {
   return DataFiles{set.names, set.individuals, set.marriages};
 }
@@ -80,29 +87,30 @@ void writeRebuildSeeds(const std::filesystem::path& dir) {
   const auto writeSet = [&](const std::string& stem, const datamaker::PafDataSet& set,
                             std::span<const ChoiceSet> sets) {
     for (const ChoiceSet& c : sets) {
-      writeFile(dir / (stem + "-" + c.name), encodeRebuildInput(choices(c.answers), filesOf(set)));
+      writeSeed(dir / (stem + "-" + c.name), choices(c.answers), filesOf(set));
     }
   };
   writeSet("small", datamaker::makePafDataSet(small), kMakerChoices);
   writeSet("edges", datamaker::makePafDataSet(edges), kMakerChoices);
   writeSet("demo", datamaker::makeDemoDataSet(), kDemoChoices);
 
-  // Bad inputs: the data maker's, and the small set with its slots folded
-  // into range and every file ending in a partial record.
+  // Bad inputs: the data maker's, the small set with its slots folded into
+  // range, and the small set with every file ending in a partial record.
   for (datamaker::BadInput bad : datamaker::allBadInputs()) {
     if (bad == datamaker::BadInput::kTooManyNames) continue;  // far above the length limit
     datamaker::DataSetOptions options = small;
     options.bad = bad;
-    writeFile(dir / ("bad-" + std::string(datamaker::nameOf(bad))),
-              encodeRebuildInput(choices("135222333"), filesOf(datamaker::makePafDataSet(options))));
+    writeSeed(dir / ("bad-" + std::string(datamaker::nameOf(bad))), choices("135222333"),
+              filesOf(datamaker::makePafDataSet(options)));
   }
-  const DataFiles smallFiles = filesOf(datamaker::makePafDataSet(small));
-  writeFile(dir / "small-folded",
-            encodeRebuildInput(choices("         "), smallFiles, treskavine::fuzz::kShapeFoldSlots));
-  std::vector<std::uint8_t> partial =
-      encodeRebuildInput(choices("         "), smallFiles, treskavine::fuzz::kShapePartialRecords | 7);
-  partial[treskavine::fuzz::kRebuildInputHeaderSize - 1] = 9;
-  writeFile(dir / "small-partial", partial);
+  DataFiles smallFiles = filesOf(datamaker::makePafDataSet(small));
+  writeSeed(dir / "small-folded", choices("         "), smallFiles,
+            treskavine::fuzz::kShapeFoldSlots);
+  for (std::vector<std::uint8_t>* file :
+       {&smallFiles.names, &smallFiles.individuals, &smallFiles.marriages}) {
+    file->insert(file->end(), 9, 'x');
+  }
+  writeSeed(dir / "small-partial", choices("         "), smallFiles);
 }
 
 void writePlaceEditSeeds(const std::filesystem::path& dir) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -141,11 +142,32 @@ inline RebuildInput decodeRebuildInput(std::span<const std::uint8_t> bytes) {
   return input;
 }
 
-// The input that decodes to exactly `choices` and `files`, whose sizes must
-// be whole records, at most 65535 of names and of individuals.
-inline std::vector<std::uint8_t> encodeRebuildInput(const EditChoices& choices,
-                                                    const DataFiles& files,
-                                                    std::uint8_t shape = 0) {
+// The input that decodes to exactly `choices` and `files`: at most 65535
+// whole records of names and of individuals, and the partial records at the
+// ends of the files all of one length modulo the record size less one (a
+// partial record of 1 to 20 bytes, or one file's partial record, always
+// qualifies). Returns nothing for files that cannot be written so.
+inline std::optional<std::vector<std::uint8_t>> encodeRebuildInput(const EditChoices& choices,
+                                                                   const DataFiles& files,
+                                                                   std::uint8_t shape = 0) {
+  const std::array<const std::vector<std::uint8_t>*, 3> all = {&files.names, &files.individuals,
+                                                               &files.marriages};
+  constexpr std::array<std::size_t, 3> kSizes = {kNameRecordSize, kIndividualRecordSize,
+                                                 kMarriageRecordSize};
+  std::optional<std::size_t> partialLength;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::size_t tail = all[i]->size() % kSizes[i];
+    if (tail == 0) continue;
+    if (!partialLength) partialLength = tail - 1;
+    if (1 + *partialLength % (kSizes[i] - 1) != tail) return std::nullopt;
+    shape |= static_cast<std::uint8_t>(kShapePartialRecords | (1u << i));
+  }
+  if (partialLength && *partialLength > 0xFF) return std::nullopt;
+  if (files.names.size() / kNameRecordSize > 0xFFFF ||
+      files.individuals.size() / kIndividualRecordSize > 0xFFFF) {
+    return std::nullopt;
+  }
+
   std::vector<std::uint8_t> out;
   for (const ChoiceField& field : kChoiceFields) {
     out.push_back(static_cast<std::uint8_t>(choices.*field.field));
@@ -157,10 +179,8 @@ inline std::vector<std::uint8_t> encodeRebuildInput(const EditChoices& choices,
   encodeLe16(count.data(),
              static_cast<std::uint16_t>(files.individuals.size() / kIndividualRecordSize));
   out.insert(out.end(), count.begin(), count.end());
-  out.push_back(0);
-  for (const std::vector<std::uint8_t>* file : {&files.names, &files.individuals, &files.marriages}) {
-    out.insert(out.end(), file->begin(), file->end());
-  }
+  out.push_back(static_cast<std::uint8_t>(partialLength.value_or(0)));
+  for (const std::vector<std::uint8_t>* file : all) out.insert(out.end(), file->begin(), file->end());
   return out;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,12 @@ class NameTree {
 
   // Writes the final NameFileHeader: the number of records after record 0.
   void writeNameFileHeader();
+
+  // The 16 stored characters of record `pointer`.
+  std::string_view storedName(NamePointer pointer) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + pointer * kNameRecordSize + kNameOffset,
+            kStoredNameLength};
+  }
 
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> takeBytes() { return std::move(bytes_); }

@@ -11,8 +11,10 @@ bool anyEditChosen(const EditChoices& choices) {
   return choices.countyEdit != ' ' || choices.stateEdit != ' ' || choices.usaEdit != ' ';
 }
 
-void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags) {
+void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags,
+                  NameText* afterCountyRules) {
   applyCountyRules(context, name);
+  if (afterCountyRules != nullptr) *afterCountyRules = name;
   if (context.choices.stateEdit == '3') applyStateAbbreviationRules(context, name);
   if (context.choices.stateEdit == '4') applyStateExpansionRules(context, name);
   applyUsaRules(context, name, flags);

@@ -8,7 +8,10 @@
 
 namespace treskavine {
 
-void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags);
+// When `afterCountyRules` is given, it receives the name as the county rules
+// left it, so a caller can tell which rules changed the name.
+void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags,
+                  NameText* afterCountyRules = nullptr);
 
 // Whether any rule can act in this run: false when every edit is off.
 bool anyEditChosen(const EditChoices& choices);

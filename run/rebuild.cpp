@@ -1,9 +1,15 @@
 #include "run/rebuild.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
 #include "paf/name_tree.h"
 #include "places/edit_stage.h"
 #include "places/usa_level_four.h"
 #include "run/error_locations.h"
+#include "text/text.h"
 
 namespace treskavine {
 
@@ -33,45 +39,125 @@ void checkPointers(const std::vector<std::uint8_t>& bytes, const RecordLayout& l
   }
 }
 
+// A name without its trailing NULs, as the change report shows it.
+std::string visibleName(std::string_view name) {
+  const std::size_t end = name.find_last_not_of('\0');
+  return std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+// The first 16 characters of a name, NUL-padded, as a new record stores them.
+std::string storedForm(const NameText& name) {
+  std::string stored = name.substr(0, kStoredNameLength);
+  stored.resize(kStoredNameLength, '\0');
+  return stored;
+}
+
+constexpr int kLevelFourSlots[] = {9, 13, 17, 21};
+constexpr int kMarriageLevelFourSlot = 4;
+
 // One pass over a record file, rewriting its records in place.
 class Pass {
  public:
-  Pass(const OldNameFile& oldNames, const EditChoices& choices, NameTree& tree)
+  Pass(const OldNameFile& oldNames, const EditChoices& choices, NameTree& tree, ChangeLog& log)
       : oldNames_(oldNames),
         choices_(choices),
         tree_(tree),
+        log_(log),
         edits_(anyEditChosen(choices)),
-        newPointerOf_(oldNames.recordCount(), 0) {}
+        newPointerOf_(oldNames.recordCount(), 0),
+        used_(oldNames.recordCount(), false) {}
 
   template <typename Report>
   void run(std::vector<std::uint8_t>& bytes, const RecordLayout& layout, Report report) {
     const std::size_t count = recordsIn(bytes, layout.recordSize);
+    const bool individuals = layout.kind == RecordKind::kIndividual;
     UsaFlags flags;
     for (std::size_t n = 1; n < count; ++n) {
       report(static_cast<std::uint32_t>(n));
       const std::span<std::uint8_t> record(bytes.data() + n * layout.recordSize,
                                            layout.recordSize);
-      if (isDeleted(layout, record)) continue;
+      if (isDeleted(layout, record)) {
+        ++(individuals ? log_.individualsDeleted : log_.marriagesDeleted);
+        continue;
+      }
+      ++(individuals ? log_.individualsProcessed : log_.marriagesProcessed);
       for (std::size_t i = 0; i < layout.slots.size(); ++i) {
         const SlotOffsets offsets = layout.slots[i];
         const NamePointer old = decodeNamePointer(record[offsets.low], record[offsets.high]);
         if (old == 0) continue;
+        used_[old] = true;
         const NamePointer renumbered =
             edits_ ? editedPointer(layout.kind, static_cast<int>(i + 1), record, old, flags)
                    : pointerOf(old);
         storeSlotPointer(record, renumbered, offsets);
       }
+      if (choices_.usaEdit == ' ') continue;
+      const LevelFours before = levelFoursOf(layout.kind, record);
       applyUsaFlags(layout.kind, record, choices_, flags);
       resetUsaFlags(layout.kind, flags);
+      countUsaChanges(layout.kind, before, levelFoursOf(layout.kind, record));
     }
   }
 
+  // The names of the old file that no undeleted record used, in key order.
+  std::vector<std::string> unusedNames() const {
+    std::vector<std::pair<std::string, std::string>> unused;  // key, name
+    for (std::size_t p = 1; p < used_.size(); ++p) {
+      if (used_[p]) continue;
+      const NameText& name = oldNames_.readNameText(static_cast<NamePointer>(p));
+      unused.emplace_back(upperCased(name), visibleName(name));
+    }
+    std::sort(unused.begin(), unused.end());
+    std::vector<std::string> names;
+    for (auto& entry : unused) names.push_back(std::move(entry.second));
+    return names;
+  }
+
+  std::vector<CaseVariants> caseVariants() const {
+    std::vector<CaseVariants> groups;
+    for (const auto& [pointer, spellings] : variants_) {
+      groups.push_back({visibleName(tree_.storedName(pointer)),
+                        std::vector<std::string>(spellings.begin(), spellings.end())});
+    }
+    return groups;
+  }
+
  private:
+  using LevelFours = std::array<NamePointer, 4>;
+
+  static LevelFours levelFoursOf(RecordKind kind, std::span<const std::uint8_t> record) {
+    LevelFours pointers{};
+    if (kind == RecordKind::kMarriage) {
+      pointers[0] = readSlot(kind, kMarriageLevelFourSlot, record).pointer;
+    } else {
+      for (std::size_t i = 0; i < 4; ++i) pointers[i] = readSlot(kind, kLevelFourSlots[i], record).pointer;
+    }
+    return pointers;
+  }
+
+  void countUsaChanges(RecordKind kind, const LevelFours& before, const LevelFours& after) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (before[i] == after[i]) continue;
+      const std::size_t place =
+          kind == RecordKind::kMarriage ? static_cast<std::size_t>(UsaPlace::kMarriage) : i;
+      ++(after[i] == 0 ? log_.usaEmptied : log_.usaSet)[place];
+    }
+  }
+
+  // Finds or adds `name`, noting a spelling that differs from the one the
+  // record keeps.
+  NamePointer lookUp(const NameText& name) {
+    const NamePointer pointer = tree_.findOrInsertName(name);
+    const std::string stored = storedForm(name);
+    if (stored != tree_.storedName(pointer)) variants_[pointer].insert(visibleName(stored));
+    return pointer;
+  }
+
   // A name carried over unchanged gets the same record wherever it stands,
   // so the lookup is made once per old record number.
   NamePointer pointerOf(NamePointer old) {
     std::uint32_t& known = newPointerOf_[old];
-    if (known == 0) known = tree_.findOrInsertName(oldNames_.readNameText(old));
+    if (known == 0) known = lookUp(oldNames_.readNameText(old));
     return static_cast<NamePointer>(known);
   }
 
@@ -79,16 +165,31 @@ class Pass {
                             NamePointer old, UsaFlags& flags) {
     const NameText& stored = oldNames_.readNameText(old);
     working_ = stored;
-    runEditStage(SlotContext{kind, slot, record, oldNames_, choices_}, working_, flags);
-    return working_ == stored ? pointerOf(old) : tree_.findOrInsertName(working_);
+    runEditStage(SlotContext{kind, slot, record, oldNames_, choices_}, working_, flags,
+                 &afterCounty_);
+    if (working_ == stored) return pointerOf(old);
+    if (afterCounty_ != stored) noteEdit(EditKind::kCountyTerm, stored, afterCounty_);
+    if (working_ != afterCounty_) {
+      noteEdit(choices_.stateEdit == '4' ? EditKind::kPostalCode : EditKind::kStateName,
+               afterCounty_, working_);
+    }
+    return lookUp(working_);
+  }
+
+  void noteEdit(EditKind kind, const NameText& before, const NameText& after) {
+    ++log_.edits[NameEdit{kind, visibleName(before), visibleName(storedForm(after))}];
   }
 
   const OldNameFile& oldNames_;
   const EditChoices& choices_;
   NameTree& tree_;
+  ChangeLog& log_;
   const bool edits_;
   std::vector<std::uint32_t> newPointerOf_;
+  std::vector<bool> used_;
+  std::map<NamePointer, std::set<std::string>> variants_;
   NameText working_;
+  NameText afterCounty_;
 };
 
 }  // namespace
@@ -112,9 +213,9 @@ RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choice
                                PassProgress& progress) {
   const OldNameFile oldNames(files.names);
   NameTree tree(choices.usaEdit);
-  Pass pass(oldNames, choices, tree);
-
   RebuildResult result;
+  Pass pass(oldNames, choices, tree, result.changes);
+
   result.newFiles.individuals = files.individuals;
   pass.run(result.newFiles.individuals, kIndividualLayout,
            [&](std::uint32_t rin) { progress.individualRecord(rin); });
@@ -130,6 +231,8 @@ RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choice
   tree.writeNameFileHeader();
   result.oldNameCount = oldNames.recordCount();
   result.newNameCount = tree.recordCount();
+  result.changes.unusedNames = pass.unusedNames();
+  result.changes.caseVariants = pass.caseVariants();
   result.newFiles.names = tree.takeBytes();
   return result;
 }

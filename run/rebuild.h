@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "places/edit_context.h"
+#include "run/change_log.h"
 #include "storage/data_directory.h"
 
 namespace treskavine {
@@ -31,6 +32,7 @@ struct RebuildResult {
   std::size_t oldNameCount = 0;  // records of NAME2.DAT, header included
   std::size_t newNameCount = 0;  // records of the new name file, header included
   bool marriagePassRan = false;
+  ChangeLog changes;
 };
 
 // Whether MARR2.DAT holds at least 2 whole records.

@@ -14,7 +14,8 @@
 //      from D into S. fsync S, fsync D: now all of this is durable.
 //   4. Commit point: append "committed" to J and fsync J.
 //   5. Rename each T over its old name; rename S to B; unlink the old
-//      NAME2.TMP; fsync D; unlink J; fsync D.
+//      NAME2.TMP; fsync D; unlink J; fsync D (J's removal need not be
+//      durable: a J that comes back finds its work done and goes again).
 //
 // The old files are never touched before step 5, and step 5 only renames
 // complete, synced files. A failure in steps 1 to 4 is undone at once:
@@ -131,6 +132,15 @@ class DirectoryWork {
     }
     check(fileSystem_.sync(directory_.get()), LocationSubject::kDirectory,
           LocationOperation::kSync);
+  }
+
+  // Removes J last, its removal synced as far as the file system lets: a J
+  // that a power cut brings back finds its work done, verified by its
+  // checksums, and is removed again, so a failure here changes nothing.
+  void removeJournal() {
+    check(fileSystem_.unlink(pathOf(std::string(kJournalName))), LocationSubject::kJournal,
+          LocationOperation::kUnlink);
+    if (directory_.isOpen()) fileSystem_.sync(directory_.get());
   }
 
   void syncFolder(const std::string& folder) {
@@ -251,11 +261,7 @@ void undoRun(FileSystem& fileSystem, const std::string& path, const Journal& jou
                LocationSubject::kBackupFolder, LocationOperation::kRemoveDirectory);
   }
   work.syncDirectory();
-  if (contains(entries, std::string(kJournalName))) {
-    work.check(fileSystem.unlink(work.pathOf(std::string(kJournalName))),
-               LocationSubject::kJournal, LocationOperation::kUnlink);
-    work.syncDirectory();
-  }
+  if (contains(entries, std::string(kJournalName))) work.removeJournal();
 }
 
 // --- Finish: step 5; also recovery's way forward. Returns B's name. ---
@@ -287,9 +293,7 @@ std::string finishRun(FileSystem& fileSystem, const std::string& path, const Jou
                LocationOperation::kUnlink);
   }
   work.syncDirectory();
-  work.check(fileSystem.unlink(work.pathOf(std::string(kJournalName))), LocationSubject::kJournal,
-             LocationOperation::kUnlink);
-  work.syncDirectory();
+  work.removeJournal();
   return backup;
 }
 
@@ -400,8 +404,6 @@ class Commit {
                                               text.size());
     work_.check(writeAll(fileSystem_, journalFile_.get(), bytes), LocationSubject::kJournal,
                 LocationOperation::kWrite);
-    work_.check(fileSystem_.sync(journalFile_.get()), LocationSubject::kJournal,
-                LocationOperation::kSync);
     work_.syncDirectory();
   }
 
@@ -537,9 +539,8 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string&
       decodeJournal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!decoded) {
     // Torn while it was written: the commit had done nothing else yet.
-    work.check(fileSystem.unlink(work.pathOf(std::string(kJournalName))),
-               LocationSubject::kJournal, LocationOperation::kUnlink);
     work.syncDirectory();
+    work.removeJournal();
     return RecoveryOutcome::kUndone;
   }
   const Journal& journal = decoded->journal;

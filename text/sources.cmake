@@ -1,1 +1,4 @@
-target_sources(treskavine_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/text.cpp)
+target_sources(treskavine_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/code_page_437.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text.cpp
+)

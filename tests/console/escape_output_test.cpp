@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/error_locations.h"
@@ -199,12 +200,16 @@ TEST(EscapeOutput, AFailedWriteIsAnInputOutputFailure) {
   close(full);
 }
 
-TEST(EscapeOutput, MoveOutsideTheScreenIsRefused) {
+TEST(EscapeOutput, AMoveOutsideTheScreenIsIgnored) {
   OutputPipe pipe;
   EscapeOutput output(pipe.writeEnd());
-  EXPECT_THROW(output.moveTo(0, 1), std::out_of_range);
-  EXPECT_THROW(output.moveTo(1, 26), std::out_of_range);
-  EXPECT_EQ(output.buffered(), "");
+  output.moveTo(5, 6);
+  for (const auto& [column, row] : {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}}) {
+    output.moveTo(column, row);
+  }
+  EXPECT_EQ(output.buffered(), "\x1b[6;5H");
+  EXPECT_EQ(output.column(), 5);
+  EXPECT_EQ(output.row(), 6);
 }
 
 }  // namespace

@@ -62,11 +62,12 @@ Found judge(const CommitScenario& scenario, const std::string& path, const std::
   return Found::kOther;
 }
 
-// The next start: recovery through the real file system.
+// The next start: recovery through the real file system (less the syncs).
 RecoveryOutcome recover(const std::string& path, const std::string& what) {
   PosixFileSystem posix;
+  NoDiskSyncFileSystem noSync(posix);
   try {
-    return recoverInterruptedRun(posix, path);
+    return recoverInterruptedRun(noSync, path);
   } catch (const IoError& error) {
     ADD_FAILURE() << what << ": recovery failed: " << runtimeErrorReport(error);
     return RecoveryOutcome::kNothingToDo;
@@ -188,11 +189,14 @@ TEST(CommitUnderFaults, AFileSystemThatFailsForGoodLeavesWorkThatTheNextStartEnd
                   nullptr);
       try {
         scenario.commit(stack.injector, scratch.path());
-        ADD_FAILURE() << what << ": the commit succeeded on a failing file system";
+        // Only when the failures began after the journal was removed.
+        EXPECT_EQ(judge(scenario, scratch.path(), what), Found::kNewSet);
+        EXPECT_FALSE(snapshotTree(scratch.path()).count("treskavine.journal")) << what;
       } catch (const CommitUndone&) {
         // Only when nothing had been written yet.
         EXPECT_EQ(judge(scenario, scratch.path(), what), Found::kOldSet);
       } catch (const IoError&) {
+        EXPECT_NE(recover(scratch.path(), what), RecoveryOutcome::kNothingToDo) << what;
       }
       recover(scratch.path(), what);
       tally.add(judge(scenario, scratch.path(), what));

@@ -148,8 +148,6 @@ TEST(PowerCut, LosesWhatNoFsyncCovered) {
   writeFile(scratch.path() + "old", bytesOf("old contents"));
   PosixFileSystem posix;
   PowerCutFileSystem fs(posix, scratch.root());
-  // Data synced, entry not: the file is gone.
-  writeThrough(fs, scratch.path() + "synced-file", "data", true);
   // Entry synced, data not: an empty file.
   writeThrough(fs, scratch.path() + "synced-entry", "data", false);
   syncDirectory(fs, scratch.path());
@@ -160,6 +158,8 @@ TEST(PowerCut, LosesWhatNoFsyncCovered) {
   writeThrough(fs, scratch.path() + "new", "new contents", true);
   syncDirectory(fs, scratch.path());
   ASSERT_EQ(fs.rename(scratch.path() + "new", scratch.path() + "old", true), 0);
+  // Data synced, entry not: the file is gone.
+  writeThrough(fs, scratch.path() + "synced-file", "data", true);
 
   fs.cutPower(PowerCutVariant::kDropUnsynced, 0);
   const Tree tree = snapshotTree(scratch.path());
