@@ -1,5 +1,7 @@
 #include "places/county_terms.h"
 
+#include "places/place_memo.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -119,10 +121,9 @@ inline constexpr std::array<CountyRule, 10> CountyRules = {{
     {RecordKind::kMarriage, &EditChoices::countyLevelBirthDeath, '3', 3},
 }};
 
-const CountyRule* ruleFor(const SlotContext& context) {
+const CountyRule* ruleFor(RecordKind kind, int slot, const EditChoices& choices) {
   for (const CountyRule& rule : CountyRules) {
-    if (rule.kind == context.kind && rule.slot == context.slot &&
-        context.choices.*rule.answer == rule.level) {
+    if (rule.kind == kind && rule.slot == slot && choices.*rule.answer == rule.level) {
       return &rule;
     }
   }
@@ -130,6 +131,11 @@ const CountyRule* ruleFor(const SlotContext& context) {
 }
 
 }  // namespace
+
+bool countyRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
+  return (choices.countyEdit == '1' || choices.countyEdit == '2') &&
+         ruleFor(kind, slot, choices) != nullptr;
+}
 
 void addCountyTerm(NameText& name, UsPlaceClass placeClass) {
   const std::string_view whole =
@@ -162,7 +168,7 @@ void removeCountyTerm(NameText& name, UsPlaceClass) {
 void applyCountyRules(const SlotContext& context, NameText& name) {
   const char edit = context.choices.countyEdit;
   if (edit != '1' && edit != '2') return;
-  const CountyRule* rule = ruleFor(context);
+  const CountyRule* rule = ruleFor(context.kind, context.slot, context.choices);
   if (rule == nullptr) return;
 
   // With the county at level two, level four is the country: a place abroad
@@ -172,13 +178,14 @@ void applyCountyRules(const SlotContext& context, NameText& name) {
     if (country != PlaceCountry::kNone && country != PlaceCountry::kUnitedStates) return;
   }
 
-  const UsPlaceClass placeClass = detectUsPlace(context.kind, DetectionMode::kCounty,
-                                                context.slot + 1, context.record, context.oldNames);
+  const UsPlaceClass placeClass = detectUsPlace(context, DetectionMode::kCounty, context.slot + 1);
   if (placeClass == UsPlaceClass::kNone) return;
+  const bool parish = placeClass == UsPlaceClass::kParish;
   if (edit == '1') {
-    addCountyTerm(name, placeClass);
+    applyNameEdit(context, parish ? NameEditRule::kAddParishTerm : NameEditRule::kAddCountyTerm, name);
   } else {
-    removeCountyTerm(name, placeClass);
+    applyNameEdit(context, parish ? NameEditRule::kRemoveParishTerm : NameEditRule::kRemoveCountyTerm,
+                  name);
   }
 }
 

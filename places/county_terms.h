@@ -32,6 +32,9 @@ void removeCountyTerm(NameText& name, UsPlaceClass placeClass);
 // a county at level two, level four names no country but the United States.
 void applyCountyRules(const SlotContext& context, NameText& name);
 
+// Whether a county rule takes up `slot` with these choices.
+bool countyRulesCover(RecordKind kind, int slot, const EditChoices& choices);
+
 }  // namespace treskavine
 
 #endif  // TRESKAVINE_PLACES_COUNTY_TERMS_H_

@@ -43,6 +43,9 @@ struct SlotContext {
   std::span<const std::uint8_t> record;
   const OldNameFile& oldNames;
   const EditChoices& choices;
+  // Results kept for the names of the old file; may be null. A rule may read
+  // only the slot itself, the slot above it and its place's level four.
+  class PlaceMemo* memo = nullptr;
 };
 
 }  // namespace treskavine

@@ -11,6 +11,11 @@ bool anyEditChosen(const EditChoices& choices) {
   return choices.countyEdit != ' ' || choices.stateEdit != ' ' || choices.usaEdit != ' ';
 }
 
+bool editStageCovers(RecordKind kind, int slot, const EditChoices& choices) {
+  return countyRulesCover(kind, slot, choices) || stateRulesCover(kind, slot, choices) ||
+         usaRulesCover(kind, slot, choices);
+}
+
 void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags,
                   NameText* afterCountyRules) {
   applyCountyRules(context, name);

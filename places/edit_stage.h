@@ -13,6 +13,10 @@ namespace treskavine {
 void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags,
                   NameText* afterCountyRules = nullptr);
 
+// Whether any rule takes up `slot` with these choices; a slot that none takes
+// up keeps its name.
+bool editStageCovers(RecordKind kind, int slot, const EditChoices& choices);
+
 // Whether any rule can act in this run: false when every edit is off.
 bool anyEditChosen(const EditChoices& choices);
 

@@ -1,5 +1,7 @@
 #include "places/state_abbreviation.h"
 
+#include "places/place_memo.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -205,6 +207,14 @@ void abbreviateStateName(NameText& name) {
   }
 }
 
+bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
+  if (choices.stateEdit != '3' && choices.stateEdit != '4') return false;
+  for (const StateLevelSlot& s : kStateLevelSlots) {
+    if (s.kind == kind && s.slot == slot) return choices.*s.answer == s.level;
+  }
+  return false;
+}
+
 bool isStateEditSlot(const SlotContext& context) {
   for (const StateLevelSlot& s : kStateLevelSlots) {
     if (s.kind != context.kind || s.slot != context.slot) continue;
@@ -218,7 +228,7 @@ bool isStateEditSlot(const SlotContext& context) {
 
 void applyStateAbbreviationRules(const SlotContext& context, NameText& name) {
   if (context.choices.stateEdit != '3') return;
-  if (isStateEditSlot(context)) abbreviateStateName(name);
+  if (isStateEditSlot(context)) applyNameEdit(context, NameEditRule::kAbbreviateState, name);
 }
 
 }  // namespace treskavine

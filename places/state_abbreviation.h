@@ -18,6 +18,10 @@ namespace treskavine {
 // no pattern counts is left exactly as it was.
 void abbreviateStateName(NameText& name);
 
+// Whether a state rule (either direction) takes up `slot` with these choices,
+// before the foreign-place test.
+bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices);
+
 // Whether a state edit (either direction) acts on the slot in hand: the slot
 // is level three or four of a place and the level answer of that place names
 // its level, and, for level three, level four of the same place as stored in

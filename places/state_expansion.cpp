@@ -1,5 +1,7 @@
 #include "places/state_expansion.h"
 
+#include "places/place_memo.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -110,7 +112,7 @@ void expandPostalCode(NameText& name) {
 
 void applyStateExpansionRules(const SlotContext& context, NameText& name) {
   if (context.choices.stateEdit != '4') return;
-  if (isStateEditSlot(context)) expandPostalCode(name);
+  if (isStateEditSlot(context)) applyNameEdit(context, NameEditRule::kExpandPostalCode, name);
 }
 
 }  // namespace treskavine

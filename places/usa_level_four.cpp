@@ -1,5 +1,7 @@
 #include "places/usa_level_four.h"
 
+#include "places/place_memo.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -55,14 +57,19 @@ bool isUsaName(const NameText& name) {
 
 }  // namespace
 
+bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
+  if (choices.usaEdit == '5') return flagOfLevelThree(kind, slot).has_value();
+  if (choices.usaEdit == '6') return flagOfLevelFour(kind, slot).has_value();
+  return false;
+}
+
 void applyUsaRules(const SlotContext& context, const NameText& name, UsaFlags& flags) {
   const char edit = context.choices.usaEdit;
   if (edit == '5') {
     // The level three as stored in the old name file decides, whatever the
     // county and state rules made of the working name.
     const std::optional<std::size_t> flag = flagOfLevelThree(context.kind, context.slot);
-    if (flag && detectUsPlace(context.kind, DetectionMode::kPlain, context.slot, context.record,
-                              context.oldNames) == UsPlaceClass::kState) {
+    if (flag && detectUsPlace(context, DetectionMode::kPlain, context.slot) == UsPlaceClass::kState) {
       flags.flags[*flag] = 'Y';
     }
   } else if (edit == '6') {

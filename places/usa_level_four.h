@@ -11,6 +11,9 @@ namespace treskavine {
 // Record 2 of the new name file, seeded with "USA" when usaEdit is '5'.
 inline constexpr NamePointer kUsaPointer = 2;
 
+// Whether a USA rule takes up `slot` with these choices.
+bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices);
+
 // The edit stage's USA rules; they never change the name. With '5' a level
 // three (slots 8, 12, 16, 20; marriage 3) that is a state as stored in the old
 // name file marks its place; with '6' a level four (9, 13, 17, 21; marriage 4)

@@ -297,7 +297,11 @@ std::string lowerCased(std::string text) {
 
 // Reads a whole file; on failure returns nothing and says why in `why`.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string& why) {
+#ifdef _WIN32
+  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);  // no CR LF translation
+#else
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
   if (fd < 0) {
     why = std::strerror(errno);
     return std::nullopt;

@@ -1,7 +1,9 @@
 // treskavine: rebuilds the name file of a PAF 2.x database with only the
 // names still in use, and standardises place names on the way.
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +37,9 @@ constexpr const char* kHelp =
 
 std::string homeDirectory() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+#ifndef _WIN32
   if (const passwd* entry = getpwuid(getuid()); entry != nullptr) return entry->pw_dir;
+#endif
   return "";
 }
 

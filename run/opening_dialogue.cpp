@@ -1,5 +1,6 @@
 #include "run/opening_dialogue.h"
 
+#include "run/dos_data_path.h"
 #include "storage/commit.h"
 #include "text/text.h"
 
@@ -84,10 +85,16 @@ void reportNotFound(Console& console, const std::string& path, const char* why) 
 }  // namespace
 
 std::string normaliseDataPath(const std::string& typed, const std::string& homeDirectory) {
+#ifdef _WIN32
+  // Windows paths have drives and backslashes: the rules are DOS's.
+  (void)homeDirectory;
+  return normaliseDosDataPath(typed);
+#else
   std::string path = typed;
   if (path == "~" || path.starts_with("~/")) path = homeDirectory + path.substr(1);
   if (path.empty() || path.back() != '/') path += '/';
   return path;
+#endif
 }
 
 void showOpeningScreens(Console& console, OpeningState& state) {

@@ -7,6 +7,7 @@
 
 #include "paf/name_tree.h"
 #include "places/edit_stage.h"
+#include "places/place_memo.h"
 #include "places/usa_level_four.h"
 #include "run/error_locations.h"
 #include "text/text.h"
@@ -63,9 +64,17 @@ class Pass {
         choices_(choices),
         tree_(tree),
         log_(log),
-        edits_(anyEditChosen(choices)),
         newPointerOf_(oldNames.recordCount(), 0),
-        used_(oldNames.recordCount(), false) {}
+        used_(oldNames.recordCount(), false),
+        memo_(oldNames),
+        lastEdits_(oldNames.recordCount()) {
+    for (const RecordLayout* layout : {&kIndividualLayout, &kMarriageLayout}) {
+      for (std::size_t i = 0; i < layout->slots.size(); ++i) {
+        covered_[layout->kind == RecordKind::kMarriage][i] =
+            editStageCovers(layout->kind, static_cast<int>(i + 1), choices);
+      }
+    }
+  }
 
   template <typename Report>
   void run(std::vector<std::uint8_t>& bytes, const RecordLayout& layout, Report report) {
@@ -87,8 +96,9 @@ class Pass {
         if (old == 0) continue;
         used_[old] = true;
         const NamePointer renumbered =
-            edits_ ? editedPointer(layout.kind, static_cast<int>(i + 1), record, old, flags)
-                   : pointerOf(old);
+            covered_[layout.kind == RecordKind::kMarriage][i]
+                ? editedPointer(layout.kind, static_cast<int>(i + 1), record, old, flags)
+                : pointerOf(old);
         storeSlotPointer(record, renumbered, offsets);
       }
       if (choices_.usaEdit == ' ') continue;
@@ -161,33 +171,60 @@ class Pass {
     return static_cast<NamePointer>(known);
   }
 
+  // The last edit made of each old name, so a name edited the same way in
+  // many slots is looked up and counted without being worked out again.
+  struct LastEdit {
+    NameText afterCounty;
+    NameText result;
+    NamePointer pointer = 0;  // 0 while there is none
+    std::size_t* countyCount = nullptr;
+    std::size_t* stateCount = nullptr;
+  };
+
   NamePointer editedPointer(RecordKind kind, int slot, std::span<const std::uint8_t> record,
                             NamePointer old, UsaFlags& flags) {
     const NameText& stored = oldNames_.readNameText(old);
     working_ = stored;
-    runEditStage(SlotContext{kind, slot, record, oldNames_, choices_}, working_, flags,
-                 &afterCounty_);
+    SlotContext context{kind, slot, record, oldNames_, choices_};
+    context.memo = &memo_;
+    runEditStage(context, working_, flags, &afterCounty_);
     if (working_ == stored) return pointerOf(old);
-    if (afterCounty_ != stored) noteEdit(EditKind::kCountyTerm, stored, afterCounty_);
-    if (working_ != afterCounty_) {
-      noteEdit(choices_.stateEdit == '4' ? EditKind::kPostalCode : EditKind::kStateName,
-               afterCounty_, working_);
+
+    LastEdit& last = lastEdits_[old];
+    if (last.pointer == 0 || last.result != working_ || last.afterCounty != afterCounty_) {
+      last.afterCounty = afterCounty_;
+      last.result = working_;
+      last.countyCount = afterCounty_ != stored
+                             ? &logEntry(EditKind::kCountyTerm, stored, afterCounty_)
+                             : nullptr;
+      last.stateCount =
+          working_ != afterCounty_
+              ? &logEntry(choices_.stateEdit == '4' ? EditKind::kPostalCode : EditKind::kStateName,
+                          afterCounty_, working_)
+              : nullptr;
+      last.pointer = lookUp(working_);
     }
-    return lookUp(working_);
+    if (last.countyCount != nullptr) ++*last.countyCount;
+    if (last.stateCount != nullptr) ++*last.stateCount;
+    return last.pointer;
   }
 
-  void noteEdit(EditKind kind, const NameText& before, const NameText& after) {
-    ++log_.edits[NameEdit{kind, visibleName(before), visibleName(storedForm(after))}];
+  // The change log's count for one edit; std::map keeps it in place.
+  std::size_t& logEntry(EditKind kind, const NameText& before, const NameText& after) {
+    return log_.edits[NameEdit{kind, visibleName(before), visibleName(storedForm(after))}];
   }
 
   const OldNameFile& oldNames_;
   const EditChoices& choices_;
   NameTree& tree_;
   ChangeLog& log_;
-  const bool edits_;
   std::vector<std::uint32_t> newPointerOf_;
   std::vector<bool> used_;
   std::map<NamePointer, std::set<std::string>> variants_;
+  PlaceMemo memo_;
+  std::vector<LastEdit> lastEdits_;
+  // Per record kind and slot: whether any rule takes the slot up.
+  std::array<std::array<bool, kIndividualSlots.size()>, 2> covered_{};
   NameText working_;
   NameText afterCounty_;
 };

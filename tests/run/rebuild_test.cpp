@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "paf/name_tree.h"
+#include "places/edit_stage.h"
+#include "places/usa_level_four.h"
+#include "tools/paf_data_maker.h"
 #include "support/builders.h"
 #include "text/text.h"
 
@@ -214,6 +217,78 @@ TEST(Rebuild, EverySlotKeepsItsNameInMeaning) {
       std::string expected = testing::visible(before.readNameText(old)).substr(0, 16);
       EXPECT_EQ(upperCased(storedName(result.newFiles.names, now)), upperCased(expected));
     }
+  }
+}
+
+}  // namespace
+}  // namespace treskavine
+
+namespace treskavine {
+namespace {
+
+// The passes as the file formats describe them, with no shortcut: every
+// slot runs the whole edit stage and every name is looked up.
+DataFiles referenceRebuild(const DataFiles& files, const EditChoices& choices) {
+  const OldNameFile oldNames(files.names);
+  NameTree tree(choices.usaEdit);
+  DataFiles out{{}, files.individuals, files.marriages};
+  auto pass = [&](std::vector<std::uint8_t>& bytes, const RecordLayout& layout) {
+    for (std::size_t n = 1; n < bytes.size() / layout.recordSize; ++n) {
+      const std::span<std::uint8_t> record(bytes.data() + n * layout.recordSize, layout.recordSize);
+      if (isDeleted(layout, record)) continue;
+      UsaFlags flags;
+      for (int slot = 1; slot <= static_cast<int>(layout.slots.size()); ++slot) {
+        const SlotValue value = readSlot(layout.kind, slot, record);
+        if (value.pointer == 0) continue;
+        NameText name = oldNames.readNameText(value.pointer);
+        runEditStage(SlotContext{layout.kind, slot, record, oldNames, choices}, name, flags);
+        storeSlotPointer(record, tree.findOrInsertName(name), value.offsets);
+      }
+      applyUsaFlags(layout.kind, record, choices, flags);
+    }
+  };
+  pass(out.individuals, kIndividualLayout);
+  if (out.marriages.size() / kMarriageRecordSize >= 2) pass(out.marriages, kMarriageLayout);
+  tree.writeNameFileHeader();
+  out.names = tree.takeBytes();
+  return out;
+}
+
+TEST(Rebuild, RememberedEditsGiveTheBytesOfTheSlotBySlotPasses) {
+  datamaker::DataSetOptions options;
+  options.edgeCases = true;
+  options.names = 400;
+  options.individuals = 600;
+  options.marriages = 200;
+  const datamaker::PafDataSet set = datamaker::makePafDataSet(options);
+  const DataFiles files{set.names, set.individuals, set.marriages};
+  const char* menus[] = {"1232" "3343" "5", "2323" "4434" "6", "1333" "4", "3444" "6", "2222" "5",
+                         "3333"};
+  for (const char* keys : menus) {
+    // The menu's keys as the edit menu would store them.
+    EditChoices choices;
+    for (const char* k = keys; *k != '\0';) {
+      const char key = *k++;
+      if (key == '5' || key == '6') {
+        choices.usaEdit = key;
+      } else if (key == '1' || key == '2') {
+        choices.countyEdit = key;
+        choices.countyLevelBirthDeath = *k++;
+        choices.countyLevelChristening = *k++;
+        choices.countyLevelBurial = *k++;
+      } else {
+        choices.stateEdit = key;
+        choices.stateLevelBirthDeath = *k++;
+        choices.stateLevelChristening = *k++;
+        choices.stateLevelBurial = *k++;
+      }
+    }
+    RecordingProgress progress;
+    const RebuildResult fast = rebuildDataFiles(files, choices, progress);
+    const DataFiles slow = referenceRebuild(files, choices);
+    EXPECT_EQ(fast.newFiles.names, slow.names) << keys;
+    EXPECT_EQ(fast.newFiles.individuals, slow.individuals) << keys;
+    EXPECT_EQ(fast.newFiles.marriages, slow.marriages) << keys;
   }
 }
 
