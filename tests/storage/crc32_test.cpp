@@ -28,3 +28,29 @@ TEST(Crc32, ContinuesOverPiecesAsOverTheWhole) {
 
 }  // namespace
 }  // namespace treskavine
+
+namespace treskavine {
+namespace {
+
+// The checksum one bit at a time, as the polynomial defines it.
+std::uint32_t bitwiseCrc32(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const std::uint8_t b : bytes) {
+    c ^= b;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+TEST(Crc32, EightBytesAtATimeEqualsTheBitwiseDefinition) {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t state = 12345;
+  for (std::size_t length = 0; length < 80; ++length) {
+    EXPECT_EQ(crc32(bytes), bitwiseCrc32(bytes)) << "length " << length;
+    state = state * 1103515245u + 12345u;
+    bytes.push_back(static_cast<std::uint8_t>(state >> 16));
+  }
+}
+
+}  // namespace
+}  // namespace treskavine
