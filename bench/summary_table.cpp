@@ -74,13 +74,20 @@ std::string programRunName(const char* where) { return std::string("Program/larg
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-    seconds_[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                   static_cast<double>(run.iterations));
+    if (run.error_occurred || run.iterations <= 0) continue;
+    // Every repetition has the same number of iterations, so an aggregate's
+    // accumulated time divides by it as a single run's does.
+    const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+    if (run.run_type == Run::RT_Iteration) {
+      seconds_[run.run_name.function_name].push_back(seconds);
+    } else if (run.aggregate_name == "median") {
+      medians_[run.run_name.function_name] = seconds;
+    }
   }
 }
 
 std::optional<double> CollectingReporter::medianSeconds(const std::string& name) const {
+  if (const auto median = medians_.find(name); median != medians_.end()) return median->second;
   const auto found = seconds_.find(name);
   if (found == seconds_.end() || found->second.empty()) return std::nullopt;
   std::vector<double> values = found->second;

@@ -20,16 +20,23 @@ std::string ioFloorName(const char* size);
 std::string programRunName(const char* where);  // "terminal" or "dev_null"
 
 // Shows the runs as the console reporter does and keeps the time per
-// iteration of every repetition that did not fail.
+// iteration of every repetition that did not fail, or the median that
+// Google Benchmark computed when it passes on only the aggregates.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
+
   void ReportRuns(const std::vector<Run>& runs) override;
+
+  // Whether any benchmark reported a time (not so with --benchmark_list_tests).
+  bool empty() const { return seconds_.empty() && medians_.empty(); }
 
   // Seconds per iteration, the median over the repetitions.
   std::optional<double> medianSeconds(const std::string& name) const;
 
  private:
   std::map<std::string, std::vector<double>> seconds_;
+  std::map<std::string, double> medians_;
 };
 
 struct PeakMemoryFigure {

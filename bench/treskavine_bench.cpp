@@ -13,6 +13,7 @@
 //   --table_out=FILE   also write the markdown table to FILE
 //   --peak_memory=0    skip the peak memory runs
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,17 @@ void skip(benchmark::State& state, const std::exception& error) {
   state.SkipWithError(error.what());
 }
 
+// Whether a run has committed in `folder`: it then holds a backup folder.
+bool hasBackupFolder(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_directory() &&
+        entry.path().filename().string().starts_with("treskavine-backup-")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void wholeRun(benchmark::State& state, const WorkFolder& work, SetShape shape, NameOrder order,
               EditSet edits) {
   try {
@@ -72,8 +85,9 @@ void wholeRun(benchmark::State& state, const WorkFolder& work, SetShape shape, N
       if (!verified) {
         // Once, untimed: the run measured must be a run that did its work.
         const CheckOutcome check = checkAfterRun(run);
-        if (!check.sound)
+        if (!check.sound) {
           throw std::runtime_error("the new files fail the check:\n" + check.report);
+        }
         if (!std::filesystem::is_directory(run + "/" + outcome.backupFolder)) {
           throw std::runtime_error("no backup folder " + outcome.backupFolder);
         }
@@ -120,6 +134,7 @@ void programRun(benchmark::State& state, const WorkFolder& work, const std::stri
       copyFolderSynced(set, run);
       state.SetIterationTime(inTerminal ? runProgramInTerminal(program, run)
                                         : runProgramToDevNull(program, run));
+      if (!hasBackupFolder(run)) throw std::runtime_error("the program made no backup folder");
     }
   } catch (const std::exception& error) {
     skip(state, error);
@@ -221,11 +236,14 @@ int benchMain(int argc, char** argv) {
   }
 
   registerBenchmarks(work, settings);
-  CollectingReporter reporter;
+  // Colours only on a terminal, so that a log or a pipe gets plain text.
+  CollectingReporter reporter(isatty(STDOUT_FILENO) == 1 ? benchmark::ConsoleReporter::OO_Defaults
+                                                         : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (const char* scratch : {"run", "floor", "program"}) removeTreeSynced(work.scratch(scratch));
 
+  if (reporter.empty()) return 0;
   inputs.times = &reporter;
   const std::string table = summaryTables(inputs);
   std::cout << "\n" << table;

@@ -1,6 +1,8 @@
 #include "console/escape_output.h"
 
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,11 +96,13 @@ int EscapeOutput::writeBuffer() noexcept {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A descriptor in non-blocking mode: wait until it takes more.
+#ifndef _WIN32
       pollfd ready{fd_, POLLOUT, 0};
       if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
         error = errno;
         break;
       }
+#endif
     } else {
       error = n < 0 ? errno : EIO;
       break;

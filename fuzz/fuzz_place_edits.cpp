@@ -119,7 +119,8 @@ void checkAddition(const NameText& name, UsPlaceClass placeClass) {
   const bool endsInParish = text.ends_with(parish);
   require(endsInParish || (placeClass != UsPlaceClass::kParish && text.ends_with(county)),
           "addCountyTerm gave no standard term at the end", name, edited);
-  const std::string_view base = text.substr(0, text.size() - (endsInParish ? parish : county).size());
+  const std::string_view base =
+      text.substr(0, text.size() - (endsInParish ? parish : county).size());
   require(textOf(name).starts_with(base), "addCountyTerm changed the county's own name", name,
           edited);
 }
@@ -129,8 +130,8 @@ void checkRemoval(const NameText& name, UsPlaceClass placeClass) {
   removeCountyTerm(edited, placeClass);
   require(edited.size() == kLength, "removeCountyTerm changed the length", name, edited);
   NameText other = name;
-  removeCountyTerm(other,
-                   placeClass == UsPlaceClass::kParish ? UsPlaceClass::kState : UsPlaceClass::kParish);
+  removeCountyTerm(
+      other, placeClass == UsPlaceClass::kParish ? UsPlaceClass::kState : UsPlaceClass::kParish);
   require(other == edited, "removeCountyTerm depends on the class", edited, other);
   if (edited == name) return;
   const std::string_view kept = textOf(edited);
@@ -174,9 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace treskavine::fuzz;
   if (size == 0) return 0;
   const std::uint8_t classByte = data[0];
-  const UsPlaceClass placeClass =
-      classByte == 'P' || (classByte != 'S' && (classByte & 1) != 0) ? UsPlaceClass::kParish
-                                                                     : UsPlaceClass::kState;
+  const UsPlaceClass placeClass = classByte == 'P' || (classByte != 'S' && (classByte & 1) != 0)
+                                      ? UsPlaceClass::kParish
+                                      : UsPlaceClass::kState;
   NameText name(kLength, '\0');
   std::copy(data + 1, data + std::min(size, 1 + kLength), name.begin());
   checkAll(name, placeClass);

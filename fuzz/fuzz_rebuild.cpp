@@ -12,11 +12,13 @@
 //   outside the slots unchanged, empty slots left empty and every other slot
 //   pointing into the new name file (but for the level-four slots that the
 //   USA edits set);
+// - every slot points to the record of its name as the edit stage leaves it
+//   (compared upper-cased, over the 16 characters the name file stores),
+//   apart from the level fours that the USA edits set or empty;
 // - a slot that no edit acts on, and with no edit chosen every slot, points
-//   to the record of its old name (compared upper-cased, as the name file
-//   stores 16 characters); without the USA edits the new records are first
-//   used in the order of their numbers, each keeping the spelling of its
-//   first use where that use was not edited.
+//   to the record of its old name, whatever the edit rules do;
+// - without the USA edits the new records are first used in the order of
+//   their numbers, each keeping the spelling of its first use.
 // A failed check prints what failed and aborts, which libFuzzer reports.
 #include <algorithm>
 #include <array>
@@ -33,6 +35,7 @@
 #include "fuzz/rebuild_input.h"
 #include "paf/name_tree.h"
 #include "paf/records.h"
+#include "places/edit_stage.h"
 #include "run/check_command.h"
 #include "run/rebuild.h"
 #include "storage/io_error.h"
@@ -196,11 +199,15 @@ std::array<std::uint8_t, kNameBytes> readName(const std::uint8_t* stored) {
   return name;
 }
 
-// Slot numbers (from 1) of the level-four slots, and of the slots that no
-// edit acts on: the name slots and level one of every place.
+// Slot numbers (from 1) of the level-four slots, with the UsaFlags entry of
+// their place, and of the slots that no edit acts on: the name slots and
+// level one of every place.
 bool isLevelFour(RecordKind kind, int slot) {
   if (kind == RecordKind::kMarriage) return slot == 4;
   return slot == 9 || slot == 13 || slot == 17 || slot == 21;
+}
+std::size_t usaFlagOf(RecordKind kind, int levelFourSlot) {
+  return kind == RecordKind::kMarriage ? 0 : static_cast<std::size_t>(levelFourSlot - 9) / 4;
 }
 bool neverEdited(RecordKind kind, int slot) {
   if (kind == RecordKind::kMarriage) return slot == 1 || slot == 5;
@@ -261,11 +268,15 @@ void checkNewNameFile(const std::vector<std::uint8_t>& bytes, const EditChoices&
   require(nameTreeSound(names), "the new name file is not a sound tree");
 }
 
-// Walks the slots of one record file in pass order, after its rebuild.
+// Walks the slots of one record file in pass order, after its rebuild. The
+// name each slot is to point to is found by running the edit stage on the
+// slot afresh, with the record as it was: a rule reads only the slot itself
+// and those above it, which the pass has not rewritten yet.
 class SlotWalk {
  public:
   SlotWalk(const DataFiles& old, const RebuildResult& result, const EditChoices& choices)
-      : oldNames_(old.names),
+      : oldFile_(old.names),
+        oldNames_(old.names),
         newNames_(result.newFiles.names),
         choices_(choices),
         firstUse_(choices.usaEdit == ' '),
@@ -282,8 +293,8 @@ class SlotWalk {
     std::vector<bool> slotByte(size, false);
     for (const SlotOffsets& slot : layout.slots) slotByte[slot.low] = slotByte[slot.high] = true;
 
-    require(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(
-                                                            std::min(size, before.size())),
+    require(std::equal(before.begin(),
+                       before.begin() + static_cast<std::ptrdiff_t>(std::min(size, before.size())),
                        after.begin()),
             "record 0 changed", 0);
     for (std::size_t n = 1; n < recordCount(before, size); ++n) {
@@ -296,9 +307,21 @@ class SlotWalk {
       for (std::size_t b = 0; b < size; ++b) {
         require(slotByte[b] || old[b] == now[b], "a byte outside the slots changed", n);
       }
+      const std::span<const std::uint8_t> record(old, size);
+      UsaFlags flags;
       for (std::size_t i = 0; i < layout.slots.size(); ++i) {
-        checkSlot(layout.kind, static_cast<int>(i + 1), le16(old + layout.slots[i].low),
-                  le16(now + layout.slots[i].low), n);
+        const std::uint16_t pointer = le16(old + layout.slots[i].low);
+        if (pointer == 0) continue;
+        edited_[i] = oldFile_.readNameText(pointer);
+        const SlotContext context{layout.kind, static_cast<int>(i + 1), record, oldFile_, choices_};
+        runEditStage(context, edited_[i], flags);
+      }
+      for (std::size_t i = 0; i < layout.slots.size(); ++i) {
+        const int slot = static_cast<int>(i + 1);
+        const bool usaFlag =
+            isLevelFour(layout.kind, slot) && flags.flags[usaFlagOf(layout.kind, slot)] == 'Y';
+        checkSlot(layout.kind, slot, le16(old + layout.slots[i].low),
+                  le16(now + layout.slots[i].low), n, edited_[i], usaFlag);
       }
     }
   }
@@ -309,23 +332,34 @@ class SlotWalk {
   }
 
  private:
+  // `edited` is the old name after the edit stage; `usaFlag` whether the USA
+  // rules marked the place of this level-four slot.
   void checkSlot(RecordKind kind, int slot, std::uint16_t old, std::uint16_t now,
-                 std::size_t record) {
-    const bool levelFour = isLevelFour(kind, slot);
+                 std::size_t record, const NameText& edited, bool usaFlag) {
     const long at = static_cast<long>(record);
+    const char usa = choices_.usaEdit;
     if (old == 0) {
-      require(now == 0 || (choices_.usaEdit == '5' && levelFour && now == 2),
-              "an empty slot got a name", at, slot);
+      require(now == (usaFlag && usa == '5' ? 2 : 0), "an empty slot got a name", at, slot);
       return;
     }
-    if (now == 0) {
-      require(choices_.usaEdit == '6' && levelFour, "a slot lost its name", at, slot);
+    if (usaFlag && usa == '6') {
+      require(now == 0, "a level four holding USA kept its name", at, slot);
       return;
     }
+    // '5' puts USA into a marked level four; one that holds a name may keep it.
+    if (usaFlag && usa == '5' && now == 2) return;
+    require(now != 0, "a slot lost its name", at, slot);
     require(now < newNames_.count(), "a slot points outside the new name file", at, slot);
-    const bool unedited = noEditChosen(choices_) || neverEdited(kind, slot);
-    const auto name = readName(oldNames_.name(old));
-    if (unedited) {
+
+    const auto storedAs = [&](std::size_t i) -> std::uint8_t {
+      return i < edited.size() ? static_cast<std::uint8_t>(edited[i]) : 0;
+    };
+    for (std::size_t i = 0; i < kStoredBytes; ++i) {
+      require(upper(storedAs(i)) == upper(newNames_.name(now)[i]),
+              "a slot does not point to the record of its edited name", at, slot);
+    }
+    if (noEditChosen(choices_) || neverEdited(kind, slot)) {
+      const auto name = readName(oldNames_.name(old));
       for (std::size_t i = 0; i < kStoredBytes; ++i) {
         require(upper(name[i]) == upper(newNames_.name(now)[i]),
                 "a slot that no edit acts on points to another name", at, slot);
@@ -335,17 +369,19 @@ class SlotWalk {
     require(now == nextNew_, "new name records are not numbered in the order of first use", at,
             slot);
     ++nextNew_;
-    if (unedited) {
-      require(std::equal(name.begin(), name.begin() + kStoredBytes, newNames_.name(now)),
+    for (std::size_t i = 0; i < kStoredBytes; ++i) {
+      require(storedAs(i) == newNames_.name(now)[i],
               "a new name record does not keep the spelling of its first use", at, slot);
     }
   }
 
+  const OldNameFile oldFile_;
   NameFile oldNames_;
   NameFile newNames_;
   const EditChoices& choices_;
   const bool firstUse_;
   std::size_t nextNew_;
+  std::array<NameText, kIndividualSlots.size()> edited_;
 };
 
 void checkRebuild(const RebuildInput& input, const RebuildResult& result,
@@ -360,8 +396,8 @@ void checkRebuild(const RebuildInput& input, const RebuildResult& result,
   const std::size_t marriages = recordCount(old.marriages, kMarriageRecordSize);
   require(progress.individuals_ == (individuals == 0 ? 0 : individuals - 1),
           "not every individual record was reported");
-  require(progress.marriagePass_ == marriagePass && progress.marriages_ ==
-                                                        (marriagePass ? marriages - 1 : 0),
+  require(progress.marriagePass_ == marriagePass &&
+              progress.marriages_ == (marriagePass ? marriages - 1 : 0),
           "not every marriage record was reported");
 
   checkNewNameFile(now.names, input.choices);
@@ -398,7 +434,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDataFiles(input.files);
   } catch (const IoError& error) {
     require(error.number == kErrorReadPastEnd, "checkDataFiles refused with another error");
-    require(!readable, "checkDataFiles refused files that the passes can read");
+    // A NAME2.DAT without even its header is refused whatever the slots
+    // hold: checkDataFiles counts an empty slot (0) as outside a file of no
+    // records. No pass would read a name there, but the refusal is clean.
+    const bool noNameFileHeader = input.files.names.size() < kNameSize;
+    require(!readable || noNameFileHeader, "checkDataFiles refused files that the passes can read");
     return 0;
   }
   require(readable, "checkDataFiles accepted files that the passes cannot read");

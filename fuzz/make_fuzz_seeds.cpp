@@ -27,7 +27,8 @@ namespace datamaker = treskavine::datamaker;
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -114,6 +115,7 @@ void writeRebuildSeeds(const std::filesystem::path& dir) {
 }
 
 void writePlaceEditSeeds(const std::filesystem::path& dir) {
+  // clang-format off
   static constexpr std::string_view kNames[] = {
       "Alabama",          "ALABAMA",           "Ala.",         "W. Va.",
       "West Virginia",    "Washington DC",     "New York",     "Kent",
@@ -125,6 +127,8 @@ void writePlaceEditSeeds(const std::filesystem::path& dir) {
       "La.",              "Virgin Islands",    "Alaska",       "Puerto Rico",
       "Baden-Wurttemberg", "  ",               "",             "Los Angeles Co",
   };
+  // clang-format on
+
   int n = 0;
   for (std::string_view name : kNames) {
     for (char placeClass : {'S', 'P'}) {

@@ -128,8 +128,7 @@ inline RebuildInput decodeRebuildInput(std::span<const std::uint8_t> bytes) {
   };
 
   DataFiles& files = input.files;
-  files.names =
-      detail::takeFile(reader, nameRecords, kNameRecordSize, partial(0, kNameRecordSize));
+  files.names = detail::takeFile(reader, nameRecords, kNameRecordSize, partial(0, kNameRecordSize));
   files.individuals = detail::takeFile(reader, individualRecords, kIndividualRecordSize,
                                        partial(1, kIndividualRecordSize));
   files.marriages = detail::takeFile(reader, reader.left() / kMarriageRecordSize,
@@ -180,7 +179,8 @@ inline std::optional<std::vector<std::uint8_t>> encodeRebuildInput(const EditCho
              static_cast<std::uint16_t>(files.individuals.size() / kIndividualRecordSize));
   out.insert(out.end(), count.begin(), count.end());
   out.push_back(static_cast<std::uint8_t>(partialLength.value_or(0)));
-  for (const std::vector<std::uint8_t>* file : all) out.insert(out.end(), file->begin(), file->end());
+  for (const std::vector<std::uint8_t>* file : all)
+    out.insert(out.end(), file->begin(), file->end());
   return out;
 }
 

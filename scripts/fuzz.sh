@@ -63,6 +63,7 @@ for target in "${targets[@]}"; do
   if ((jobs > 1)); then args+=(-fork="$jobs"); fi
   "$binary" "${args[@]}" "$corpus" "$seeds/$target" "$regressions" 2>"$build/$target.log" ||
     { tail -n 60 "$build/$target.log" >&2; echo "== $target: crash, see $artifacts" >&2; exit 1; }
-  grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^#[0-9]+.*DONE' "$build/$target.log" || true
+  # The last status line: executions so far (#N), coverage, corpus size.
+  grep -E '^#[0-9]+' "$build/$target.log" | tail -n 1 || true
 done
 echo "== no findings"

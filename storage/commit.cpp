@@ -2,33 +2,34 @@
 //
 // D is the data directory, J the journal (storage/journal.h), S the backup
 // folder under its temporary name, B its final name, T the new files under
-// temporary names. A commit runs in this order:
+// temporary names. The caller holds D's lock, so no other run works here.
+// A commit runs in this order:
 //
 //   1. Plan: list D; choose B, S and every T so that none exists; take the
 //      size and CRC-32 of every file to install, to keep and to discard.
 //   2. Write J naming all of it (created with O_EXCL), fsync J, fsync D.
 //      Nothing else exists yet, so a torn J is simply removed.
-//   3. mkdir S, fsync D. Hard-link each old file into S (a copy, fsynced, where the
-//      file system has no hard links). Write each T with the old file's
-//      permission bits (and owner when root), fsync it. Rename ALPHA.DAT
-//      from D into S. fsync S, fsync D: now all of this is durable.
+//   3. mkdir S, fsync D. Hard-link each old file into S (or copy it and
+//      fsync the copy, where the file system has no hard links). Write each
+//      T with the old file's permission bits (and owner when root), fsync
+//      it. Rename ALPHA.DAT from D into S. fsync S, fsync D: all of this is
+//      durable now, and the old files have not been touched.
 //   4. Commit point: append "committed" to J and fsync J.
 //   5. Rename each T over its old name; rename S to B; unlink the old
 //      NAME2.TMP; fsync D; unlink J; fsync D (J's removal need not be
 //      durable: a J that comes back finds its work done and goes again).
 //
-// The old files are never touched before step 5, and step 5 only renames
-// complete, synced files. A failure in steps 1 to 4 is undone at once:
-// remove every T, move ALPHA.DAT back, remove the links or copies in S,
-// fsync S and D, remove S, fsync D, and remove J last. A failure in step 5 leaves J, and the
-// next start finishes the work. After a kill or a power cut, recovery reads
-// J: without a valid commit record it undoes as above; with one, it checks
-// every T (or, once renamed, the installed file) against the CRC that J
-// gives and finishes step 5, or, when a T is gone while the old file is
-// still in place (an undo that was itself interrupted), completes the undo.
-// Every step of recovery can be repeated, so a second cut during recovery is
-// also harmless. Recovery never acts on a file that J does not name, so a
-// stray NAME2.TMP is never taken for a new name file.
+// A failure in steps 1 to 4 is undone at once: remove every T, move
+// ALPHA.DAT back, remove the links or copies in S, fsync S and D, remove S,
+// fsync D, and remove J last. A failure in step 5 leaves J, and the next
+// start finishes the work. After a kill or a power cut, recovery reads J:
+// without a valid commit record it undoes as above; with one, it checks
+// every T (or, once renamed, the installed file) against the size and CRC
+// that J gives and finishes step 5; when a T is missing while its old file
+// is still in place (an undo, after a failed commit record, that was itself
+// cut short), it completes the undo. Every step of recovery can be
+// repeated, so a cut during recovery is harmless too. Recovery acts only on
+// what J names, so a stray NAME2.TMP is never taken for a new name file.
 #include "storage/commit.h"
 
 #include <fcntl.h>
@@ -100,8 +101,8 @@ class DirectoryWork {
 
   void check(int error, LocationSubject subject, LocationOperation operation) const {
     if (error == 0) return;
-    const int number = error < 0 ? kErrorReadPastEnd
-                                 : errorNumberOf(error, writingOperation(operation));
+    const int number =
+        error < 0 ? kErrorReadPastEnd : errorNumberOf(error, writingOperation(operation));
     throw IoError{number, errorLocation(unit_, subject, operation)};
   }
   [[noreturn]] void badContents(LocationSubject subject) const {
@@ -164,8 +165,8 @@ class DirectoryWork {
         static_cast<std::size_t>(std::min<std::uint64_t>(status.value.size, kTransferChunk)));
     std::uint64_t done = 0;
     while (done < status.value.size) {
-      const std::size_t chunk =
-          static_cast<std::size_t>(std::min<std::uint64_t>(status.value.size - done, kTransferChunk));
+      const std::size_t chunk = static_cast<std::size_t>(
+          std::min<std::uint64_t>(status.value.size - done, kTransferChunk));
       const Outcome<std::size_t> read = fileSystem_.readAt(
           file.descriptor.get(), std::span<std::uint8_t>(buffer.data(), chunk), done);
       check(read.error, subject, LocationOperation::kRead);
@@ -199,8 +200,7 @@ class DirectoryWork {
             LocationOperation::kChangeOwner);
     }
     // After the owner: chown(2) may clear the set-user-ID bits.
-    check(fileSystem_.changeMode(descriptor.get(), mode), subject,
-          LocationOperation::kChangeMode);
+    check(fileSystem_.changeMode(descriptor.get(), mode), subject, LocationOperation::kChangeMode);
     check(fileSystem_.sync(descriptor.get()), subject, LocationOperation::kSync);
     close(descriptor, subject);
   }
@@ -359,9 +359,9 @@ class Commit {
         if (!status.value.regular) work_.badContents(installedFileSubject(i));
         planned.old = status.value;
         const std::optional<Fingerprint> old =
-            install.currentContents ? fingerprintOf(*install.currentContents)
-                                    : work_.fingerprint(path_ + install.name,
-                                                        installedFileSubject(i));
+            install.currentContents
+                ? fingerprintOf(*install.currentContents)
+                : work_.fingerprint(path_ + install.name, installedFileSubject(i));
         if (!old) work_.check(ENOENT, installedFileSubject(i), LocationOperation::kOpen);
         entry.old = JournalFile{install.name, old->size, old->crc};
       }
@@ -398,12 +398,14 @@ class Commit {
     const std::string text = encodeJournal(journal_);
     journalBody_ = text.size();
     journalFile_ = work_.open(path_ + std::string(kJournalName), O_RDWR | O_CREAT | O_EXCL, 0600,
-                               LocationSubject::kJournal);
+                              LocationSubject::kJournal);
     journalCreated_ = true;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size());
     work_.check(writeAll(fileSystem_, journalFile_.get(), bytes), LocationSubject::kJournal,
                 LocationOperation::kWrite);
+    work_.check(fileSystem_.sync(journalFile_.get()), LocationSubject::kJournal,
+                LocationOperation::kSync);
     work_.syncDirectory();
   }
 
@@ -413,7 +415,7 @@ class Commit {
                 LocationSubject::kBackupFolder, LocationOperation::kMakeDirectory);
     // S's own entry is made durable before anything is put into it.
     work_.syncDirectory();
-    const bool root = geteuid() == 0;
+    const bool root = processIsSuperuser();
     bool copying = false;
     for (std::size_t i = 0; i < planned_.size(); ++i) {
       const PlannedInstall& planned = planned_[i];
@@ -517,7 +519,9 @@ RecoveryOutcome recoverInterruptedRun(const std::string& path) {
   return recoverInterruptedRun(processFileSystem(), path);
 }
 
-RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string& path) {
+RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string& givenPath) {
+  const std::string path =
+      givenPath.empty() || givenPath.back() == '/' ? givenPath : givenPath + "/";
   DirectoryWork work(fileSystem, path, LocationUnit::kRecovery);
   OpenedFile directory = openFile(fileSystem, path, O_RDONLY | O_DIRECTORY);
   if (directory.error != 0) return RecoveryOutcome::kNothingToDo;
@@ -565,8 +569,8 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string&
       const std::optional<Fingerprint> print = work.fingerprint(work.pathOf(install.name), subject);
       if (!print || !(*print == newFingerprint(install))) {
         complete = false;
-      } else if (!install.old || !(Fingerprint{install.old->size, install.old->crc} ==
-                                   newFingerprint(install))) {
+      } else if (!install.old ||
+                 !(Fingerprint{install.old->size, install.old->crc} == newFingerprint(install))) {
         // A file whose new contents equal its old ones proves nothing.
         anyInstalled = true;
       }

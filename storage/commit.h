@@ -36,7 +36,7 @@ std::string commitDataFiles(const DataDirectory& directory, const DataFiles& old
 
 // The general commit that commitDataFiles makes, for any set of files.
 struct FileInstall {
-  std::string name;                       // the entry it takes, exactly as named
+  std::string name;                        // the entry it takes, exactly as named
   std::span<const std::uint8_t> contents;  // what it will hold
   // What the entry holds now, when the caller has it at hand; otherwise it
   // is read. Unused when there is no such entry.

@@ -57,7 +57,9 @@ ProbeOutcome probeDataDirectory(const std::string& path) {
   return probeDataDirectory(processFileSystem(), path);
 }
 
-ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path) {
+ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& givenPath) {
+  const std::string path =
+      givenPath.empty() || givenPath.back() == '/' ? givenPath : givenPath + "/";
   const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
   if (!listing.ok()) return {ProbeResult::kNotFound, nullptr, "", ""};
 
@@ -87,8 +89,8 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path)
   if (file.error != 0) {
     if (!refusedForWriting(file.error)) return {ProbeResult::kNotFound, nullptr, "", ""};
     OpenedFile readable = openFile(fileSystem, indiv2, O_RDONLY);
-    return {readable.error == 0 ? ProbeResult::kReadOnly : ProbeResult::kAccessDenied, nullptr,
-            "", ""};
+    return {readable.error == 0 ? ProbeResult::kReadOnly : ProbeResult::kAccessDenied, nullptr, "",
+            ""};
   }
   file.descriptor.close();
 
@@ -111,8 +113,8 @@ DataFiles readDataFiles(const DataDirectory& directory) {
                                LocationSubject::kNameFile);
   files.individuals = readRecordFile(fileSystem, directory.path() + names.indiv2,
                                      kIndividualRecordSize, LocationSubject::kIndividuals);
-  files.marriages = readRecordFile(fileSystem, directory.path() + names.marr2,
-                                   kMarriageRecordSize, LocationSubject::kMarriages);
+  files.marriages = readRecordFile(fileSystem, directory.path() + names.marr2, kMarriageRecordSize,
+                                   LocationSubject::kMarriages);
   return files;
 }
 

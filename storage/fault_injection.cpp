@@ -1,8 +1,5 @@
 #include "storage/fault_injection.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <vector>
 
@@ -16,9 +13,12 @@ struct ErrnoName {
 };
 
 constexpr ErrnoName kErrnoNames[] = {
-    {"ENOSPC", ENOSPC}, {"EIO", EIO},       {"EACCES", EACCES}, {"EROFS", EROFS},
+    {"ENOSPC", ENOSPC}, {"EIO", EIO},       {"EACCES", EACCES},   {"EROFS", EROFS},
     {"EPERM", EPERM},   {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EEXIST", EEXIST},
-    {"EXDEV", EXDEV},   {"EDQUOT", EDQUOT}, {"EMFILE", EMFILE},   {"EBUSY", EBUSY},
+    {"EXDEV", EXDEV},   {"EMFILE", EMFILE}, {"EBUSY", EBUSY},
+#ifdef EDQUOT  // Windows has no disk quotas of this kind
+    {"EDQUOT", EDQUOT},
+#endif
 };
 
 std::vector<std::string_view> splitColons(std::string_view text, std::size_t maxFields) {
@@ -124,8 +124,7 @@ int FaultInjectingFileSystem::enter() {
       if (plan_.mode == FaultPlan::Mode::kPowerCut && powerCut_ != nullptr) {
         powerCut_->cutPower(plan_.variant, plan_.seed);
       }
-      ::kill(::getpid(), SIGKILL);
-      for (;;) ::pause();
+      killThisProcess();
   }
   return 0;
 }
@@ -179,8 +178,7 @@ int FaultInjectingFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
   return base_.changeOwner(fd, owner, group);
 }
 
-int FaultInjectingFileSystem::rename(const std::string& from, const std::string& to,
-                                     bool replace) {
+int FaultInjectingFileSystem::rename(const std::string& from, const std::string& to, bool replace) {
   if (const int e = enter(); e != 0) return e;
   return base_.rename(from, to, replace);
 }
@@ -205,8 +203,7 @@ int FaultInjectingFileSystem::removeDirectory(const std::string& path) {
   return base_.removeDirectory(path);
 }
 
-Outcome<std::vector<std::string>> FaultInjectingFileSystem::listDirectory(
-    const std::string& path) {
+Outcome<std::vector<std::string>> FaultInjectingFileSystem::listDirectory(const std::string& path) {
   if (const int e = enter(); e != 0) return {{}, e};
   return base_.listDirectory(path);
 }

@@ -48,8 +48,7 @@ class FaultInjectingFileSystem final : public FileSystem {
  public:
   // `powerCut` is the file system whose tree a power cut rewrites; it must
   // be `base` or lie behind it. REQUIRES: set for a power-cut plan.
-  FaultInjectingFileSystem(FileSystem& base, FaultPlan plan,
-                           PowerCutFileSystem* powerCut = nullptr)
+  FaultInjectingFileSystem(FileSystem& base, FaultPlan plan, PowerCutFileSystem* powerCut = nullptr)
       : base_(base), plan_(std::move(plan)), powerCut_(powerCut) {}
 
   // Operations made so far, the failed one included.

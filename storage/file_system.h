@@ -11,9 +11,18 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+// Windows has no owners of this kind and no O_DIRECTORY; the Windows file
+// system takes this flag, unused by its C library, to open a directory.
+using uid_t = unsigned int;
+using gid_t = unsigned int;
+inline constexpr int O_DIRECTORY = 0x0100'0000;
+#endif
 
 namespace treskavine {
 
@@ -87,6 +96,53 @@ class PosixFileSystem final : public FileSystem {
   Outcome<std::vector<std::string>> listDirectory(const std::string& path) override;
   int lockExclusive(int fd) override;
 };
+
+#ifdef _WIN32
+// The Windows API's calls (storage/windows_file_system.cpp). Paths are UTF-8;
+// a path that does not name a directory, as the DOS forms "AB" or "D:PAF"
+// may not, stands for the directory that the names appended to it land in.
+// Errors are errno values where the callers tell them apart, otherwise
+// kWindowsErrorBase plus the system error code (storage/io_error.h).
+class WindowsFileSystem final : public FileSystem {
+ public:
+  WindowsFileSystem();
+  ~WindowsFileSystem() override;
+  WindowsFileSystem(const WindowsFileSystem&) = delete;
+  WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
+
+  Outcome<int> open(const std::string& path, int flags, mode_t mode) override;
+  int close(int fd) override;
+  Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
+                              std::uint64_t offset) override;
+  Outcome<std::size_t> writeAt(int fd, std::span<const std::uint8_t> data,
+                               std::uint64_t offset) override;
+  int sync(int fd) override;
+  Outcome<FileStatus> status(int fd) override;
+  Outcome<FileStatus> statusOf(const std::string& path) override;
+  int changeMode(int fd, mode_t mode) override;
+  int changeOwner(int fd, uid_t owner, gid_t group) override;
+  int rename(const std::string& from, const std::string& to, bool replace) override;
+  int link(const std::string& existing, const std::string& newPath) override;
+  int unlink(const std::string& path) override;
+  int makeDirectory(const std::string& path, mode_t mode) override;
+  int removeDirectory(const std::string& path) override;
+  Outcome<std::vector<std::string>> listDirectory(const std::string& path) override;
+  int lockExclusive(int fd) override;
+
+ private:
+  struct Handles;
+  std::unique_ptr<Handles> handles_;
+};
+using NativeFileSystem = WindowsFileSystem;
+#else
+using NativeFileSystem = PosixFileSystem;
+#endif
+
+// Whether this process may give files to other owners (root; never on
+// Windows).
+bool processIsSuperuser();
+// Ends this process at once, as SIGKILL does: nothing is flushed or closed.
+[[noreturn]] void killThisProcess();
 
 // The file system of this process: the operating system's, or, when the
 // environment variable TRESKAVINE_FAULT holds a fault plan, the operating

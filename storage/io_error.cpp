@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "storage/windows_errors.h"
+
 namespace treskavine {
 
 namespace {
@@ -21,6 +23,9 @@ constexpr ErrnoMapping kErrnoMappings[] = {
 }  // namespace
 
 int errorNumberOf(int errnoValue, bool writing) {
+  if (errnoValue >= kWindowsErrorBase) {
+    return errorNumberOfWindowsCode(static_cast<std::uint32_t>(errnoValue - kWindowsErrorBase));
+  }
   if (errnoValue == EIO) return writing ? kErrorWriteFault : kErrorReadFault;
   for (const ErrnoMapping& m : kErrnoMappings) {
     if (m.errnoValue == errnoValue) return m.number;

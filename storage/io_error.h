@@ -29,8 +29,14 @@ struct IoError {
   ErrorLocation location;
 };
 
+// On Windows the file layer passes a system error code that has no errno
+// value of its own as kWindowsErrorBase plus the code
+// (storage/windows_errors.h); errno values are far below it.
+inline constexpr int kWindowsErrorBase = 0x1'0000;
+
 // Maps an errno value to the error number; `writing` tells EIO on a write
-// (160) from EIO on a read (161).
+// (160) from EIO on a read (161). A Windows code above kWindowsErrorBase
+// maps as errorNumberOfWindowsCode gives it.
 int errorNumberOf(int errnoValue, bool writing);
 
 // "Runtime error 005 at 0002:0010."

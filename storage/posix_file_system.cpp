@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,13 @@ int PosixFileSystem::lockExclusive(int fd) {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return errorOf(result);
+}
+
+bool processIsSuperuser() { return ::geteuid() == 0; }
+
+void killThisProcess() {
+  ::kill(::getpid(), SIGKILL);
+  for (;;) ::pause();
 }
 
 }  // namespace treskavine

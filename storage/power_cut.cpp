@@ -222,7 +222,7 @@ int PowerCutFileSystem::changeMode(int fd, mode_t mode) {
   const int error = base_.changeMode(fd, mode);
   const auto found = descriptors_.find(fd);
   if (error == 0 && found != descriptors_.end() && !cut_) {
-    nodes_[found->second].pending.push_back({FileChange::Kind::kMode, 0, {}, mode & 07777});
+    nodes_[found->second].pending.push_back({FileChange::Kind::kMode, 0, {}, static_cast<mode_t>(mode & 07777)});
   }
   return error;
 }
@@ -318,7 +318,8 @@ void PowerCutFileSystem::realize(int directory, const std::string& path,
       continue;
     }
     if (const auto again = written.find(id); again != written.end()) {
-      if (const int e = base_.link(again->second, child); e != 0) harnessFailure("link " + child, e);
+      if (const int e = base_.link(again->second, child); e != 0)
+        harnessFailure("link " + child, e);
       continue;
     }
     OpenedFile file = openFile(base_, child, O_WRONLY | O_CREAT | O_EXCL, 0600);

@@ -22,9 +22,9 @@ class ProcessFileSystem {
       std::exit(2);
     }
     plan_ = *plan;
-    FileSystem* base = &posix_;
+    FileSystem* base = &native_;
     if (plan_.mode == FaultPlan::Mode::kPowerCut) {
-      powerCut_ = std::make_unique<PowerCutFileSystem>(posix_, plan_.path);
+      powerCut_ = std::make_unique<PowerCutFileSystem>(native_, plan_.path);
       base = powerCut_.get();
     }
     injector_ = std::make_unique<FaultInjectingFileSystem>(*base, plan_, powerCut_.get());
@@ -40,11 +40,11 @@ class ProcessFileSystem {
 
   FileSystem& get() {
     if (injector_) return *injector_;
-    return posix_;
+    return native_;
   }
 
  private:
-  PosixFileSystem posix_;
+  NativeFileSystem native_;
   FaultPlan plan_;
   std::unique_ptr<PowerCutFileSystem> powerCut_;
   std::unique_ptr<FaultInjectingFileSystem> injector_;

@@ -6,7 +6,13 @@ target_sources(treskavine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/journal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/posix_file_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/power_cut.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_file_system.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windows_errors.cpp
 )
+# The operating system behind the file system seam.
+if(WIN32)
+  target_sources(treskavine_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/windows_file_system.cpp)
+else()
+  target_sources(treskavine_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/posix_file_system.cpp)
+endif()

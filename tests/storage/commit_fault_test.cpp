@@ -23,6 +23,7 @@ namespace {
 using testing::CommitScenario;
 using testing::describeDifference;
 using testing::ForwardingFileSystem;
+using testing::makeTree;
 using testing::NoHardLinksFileSystem;
 using testing::ScratchDirectory;
 using testing::snapshotTree;
@@ -60,6 +61,20 @@ Found judge(const CommitScenario& scenario, const std::string& path, const std::
                 << describeDifference(scenario.before, tree) << "Against the new set:\n"
                 << describeDifference(scenario.after, tree);
   return Found::kOther;
+}
+
+// What PAF would meet if started before the next start of this program: a
+// new data file must never stand beside ALPHA.DAT, the index of the old
+// names.
+void expectNoStaleIndexBesideNewFiles(const CommitScenario& scenario, const std::string& path,
+                                      const std::string& what) {
+  const Tree tree = snapshotTree(path);
+  if (tree.count("ALPHA.DAT") == 0) return;
+  for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "marr2.dat"}) {
+    const auto found = tree.find(name);
+    if (found == tree.end() || found->second.bytes == scenario.before.at(name).bytes) continue;
+    ADD_FAILURE() << what << ": " << name << " has changed while ALPHA.DAT is still there";
+  }
 }
 
 // The next start: recovery through the real file system (less the syncs).
@@ -131,8 +146,8 @@ TEST(CommitUnderFaults, EveryFailedOperationLeavesTheOldSetOrTheNewSet) {
     Tally tally;
     for (const char* errnoName : {"ENOSPC", "EIO", "EACCES", "EROFS"}) {
       for (std::uint64_t n = 1; n <= count; ++n) {
-        const std::string what = std::string(layer.name) + ", fail:" + std::to_string(n) + ":" +
-                                 errnoName;
+        const std::string what =
+            std::string(layer.name) + ", fail:" + std::to_string(n) + ":" + errnoName;
         ScratchDirectory scratch;
         scenario.lay(scratch.path());
         PosixFileSystem posix;
@@ -225,6 +240,7 @@ TEST(CommitUnderFaults, AKillAtEveryOperationLeavesTheOldSetOrTheNewSet) {
         return 0;
       });
       ASSERT_TRUE(killed(status)) << what << ": status " << status;
+      expectNoStaleIndexBesideNewFiles(scenario, scratch.path(), what);
       recover(scratch.path(), what);
       tally.add(judge(scenario, scratch.path(), what));
     }
@@ -277,6 +293,7 @@ TEST(CommitUnderFaults, APowerCutAtEveryOperationLeavesTheOldSetOrTheNewSet) {
         scenario.lay(scratch.path());
         const int status = cutPowerInChild(scenario, scratch, layer, n, variant, seed);
         ASSERT_TRUE(killed(status)) << what << ": status " << status;
+        expectNoStaleIndexBesideNewFiles(scenario, scratch.path(), what);
         recover(scratch.path(), what);
         const Found found = judge(scenario, scratch.path(), what);
         (seed == 0 ? drop : part).add(found);
@@ -307,15 +324,19 @@ TEST(CommitUnderFaults, APowerCutDuringRecoveryIsRecoveredFromInTurn) {
   const Layer& layer = kLayers[0];
   const std::uint64_t count = operationsOfAWholeCommit(scenario, layer);
   Tally tally;
+  ScratchDirectory scratch;
   for (std::uint64_t n = 1; n <= count; ++n) {
+    scratch.clear();
+    scenario.lay(scratch.path());
+    ASSERT_TRUE(
+        killed(cutPowerInChild(scenario, scratch, layer, n, PowerCutVariant::kDropUnsynced, 0)))
+        << "powercut:" << n;
+    const Tree crashed = snapshotTree(scratch.path());
     for (std::uint64_t m = 1;; ++m) {
-      const std::string what = "powercut:" + std::to_string(n) + ":drop, then recovery cut at " +
-                               std::to_string(m);
-      ScratchDirectory scratch;
-      scenario.lay(scratch.path());
-      ASSERT_TRUE(killed(cutPowerInChild(scenario, scratch, layer, n,
-                                         PowerCutVariant::kDropUnsynced, 0)))
-          << what;
+      const std::string what =
+          "powercut:" + std::to_string(n) + ":drop, then recovery cut at " + std::to_string(m);
+      scratch.clear();
+      makeTree(scratch.path(), crashed);
       const PowerCutVariant variant =
           m % 2 == 0 ? PowerCutVariant::kKeepPart : PowerCutVariant::kDropUnsynced;
       const int status = inChild([&] {

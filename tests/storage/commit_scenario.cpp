@@ -37,7 +37,8 @@ CommitScenario::CommitScenario(std::size_t nameRecords) {
   newFiles.names = makeNameFileBytes(newNames);
   for (int rin = 0; rin < 4; ++rin) {
     append(oldFiles.individuals, makeIndividualRecord({{1, static_cast<NamePointer>(rin + 1)}}));
-    append(newFiles.individuals, makeIndividualRecord({{1, static_cast<NamePointer>(rin / 2 + 1)}}));
+    append(newFiles.individuals,
+           makeIndividualRecord({{1, static_cast<NamePointer>(rin / 2 + 1)}}));
   }
   for (int mrin = 0; mrin < 3; ++mrin) {
     append(oldFiles.marriages, makeMarriageRecord({{1, static_cast<NamePointer>(mrin + 3)}}));

@@ -90,8 +90,8 @@ TEST(CommitDataFiles, KeepsTheOwnerOfTheOldFilesWhenRunningAsRoot) {
     NoHardLinksFileSystem noLinks(posix);
     FileSystem& fs = hardLinks ? static_cast<FileSystem&>(posix) : noLinks;
     const std::string backup = scenario.commit(fs, scratch.path());
-    for (const std::string& path : {scratch.path() + "INDIV2.DAT",
-                                    scratch.path() + backup + "/INDIV2.DAT"}) {
+    for (const std::string& path :
+         {scratch.path() + "INDIV2.DAT", scratch.path() + backup + "/INDIV2.DAT"}) {
       struct stat s;
       ASSERT_EQ(::stat(path.c_str(), &s), 0);
       EXPECT_EQ(s.st_uid, 1234u) << path;
@@ -116,7 +116,9 @@ TEST(CommitDataFiles, WritesFilesLargerThanOneTransferWhole) {
 class RefusingFileSystem final : public ForwardingFileSystem {
  public:
   RefusingFileSystem(FileSystem& base, std::string suffix, int error, bool alsoUnlink = false)
-      : ForwardingFileSystem(base), suffix_(std::move(suffix)), error_(error),
+      : ForwardingFileSystem(base),
+        suffix_(std::move(suffix)),
+        error_(error),
         alsoUnlink_(alsoUnlink) {}
   Outcome<int> open(const std::string& path, int flags, mode_t mode) override {
     if ((flags & O_CREAT) != 0 && path.ends_with(suffix_)) return {-1, error_};

@@ -38,14 +38,34 @@ TEST(ProbeDataDirectory, MatchesTheFileNamesWithoutRegardToCase) {
     const char* alpha;
     bool alphaPresent;
   } cases[] = {
-      {{"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"}, ProbeResult::kFound, "NAME2.DAT", "INDIV2.DAT",
-       "MARR2.DAT", "alpha.dat", false},
-      {{"Name2.Dat", "indiv2.dat", "mArR2.dAt", "ALPHA.DAT", "NAME2.TMP"}, ProbeResult::kFound,
-       "Name2.Dat", "indiv2.dat", "mArR2.dAt", "ALPHA.DAT", true},
-      {{"INDIV2.DAT"}, ProbeResult::kFound, "name2.dat", "INDIV2.DAT", "marr2.dat", "alpha.dat",
+      {{"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"},
+       ProbeResult::kFound,
+       "NAME2.DAT",
+       "INDIV2.DAT",
+       "MARR2.DAT",
+       "alpha.dat",
        false},
-      {{"NAME2.DAT", "MARR2.DAT", "INDIV2.DAT.BAK", "INDIV2.DA"}, ProbeResult::kNotFound, "", "",
-       "", "", false},
+      {{"Name2.Dat", "indiv2.dat", "mArR2.dAt", "ALPHA.DAT", "NAME2.TMP"},
+       ProbeResult::kFound,
+       "Name2.Dat",
+       "indiv2.dat",
+       "mArR2.dAt",
+       "ALPHA.DAT",
+       true},
+      {{"INDIV2.DAT"},
+       ProbeResult::kFound,
+       "name2.dat",
+       "INDIV2.DAT",
+       "marr2.dat",
+       "alpha.dat",
+       false},
+      {{"NAME2.DAT", "MARR2.DAT", "INDIV2.DAT.BAK", "INDIV2.DA"},
+       ProbeResult::kNotFound,
+       "",
+       "",
+       "",
+       "",
+       false},
   };
   for (const auto& c : cases) {
     ScratchDirectory scratch;
@@ -107,10 +127,8 @@ TEST(ProbeDataDirectory, TellsAReadOnlyFileFromOneThatCannotBeOpened) {
     const char* plan;
     ProbeResult result;
   } cases[] = {
-      {"fail:2:EACCES", ProbeResult::kReadOnly},
-      {"fail:2:EROFS", ProbeResult::kReadOnly},
-      {"fail:2:EPERM", ProbeResult::kReadOnly},
-      {"failfrom:2:EACCES", ProbeResult::kAccessDenied},
+      {"fail:2:EACCES", ProbeResult::kReadOnly}, {"fail:2:EROFS", ProbeResult::kReadOnly},
+      {"fail:2:EPERM", ProbeResult::kReadOnly},  {"failfrom:2:EACCES", ProbeResult::kAccessDenied},
       {"fail:2:ENOENT", ProbeResult::kNotFound},
   };
   ScratchDirectory scratch;
@@ -281,12 +299,9 @@ TEST_F(ReadDataFiles, MapsTheOperatingSystemsRefusals) {
     int number;
     ErrorLocation location;
   } cases[] = {
-      {EACCES, 0, kErrorAccessDenied, 0x0002'0102},
-      {EPERM, 0, kErrorAccessDenied, 0x0002'0102},
-      {EROFS, 0, kErrorWriteProtected, 0x0002'0102},
-      {ENOTDIR, 0, kErrorPathNotFound, 0x0002'0102},
-      {EMFILE, 0, kErrorGeneralFailure, 0x0002'0102},
-      {0, EIO, kErrorReadFault, 0x0002'0104},
+      {EACCES, 0, kErrorAccessDenied, 0x0002'0102},   {EPERM, 0, kErrorAccessDenied, 0x0002'0102},
+      {EROFS, 0, kErrorWriteProtected, 0x0002'0102},  {ENOTDIR, 0, kErrorPathNotFound, 0x0002'0102},
+      {EMFILE, 0, kErrorGeneralFailure, 0x0002'0102}, {0, EIO, kErrorReadFault, 0x0002'0104},
   };
   PosixFileSystem posix;
   for (const auto& c : cases) {

@@ -36,8 +36,8 @@ TEST(FaultPlan, ReadsEveryForm) {
       {"failfrom:30:EROFS", FaultPlan::Mode::kFailFrom, 30, EROFS, PowerCutVariant::kDropUnsynced,
        0, ""},
       {"kill:12", FaultPlan::Mode::kKill, 12, 0, PowerCutVariant::kDropUnsynced, 0, ""},
-      {"powercut:5:drop:/tmp/a:b", FaultPlan::Mode::kPowerCut, 5, 0,
-       PowerCutVariant::kDropUnsynced, 0, "/tmp/a:b"},
+      {"powercut:5:drop:/tmp/a:b", FaultPlan::Mode::kPowerCut, 5, 0, PowerCutVariant::kDropUnsynced,
+       0, "/tmp/a:b"},
       {"powercut:9:part:3:/data", FaultPlan::Mode::kPowerCut, 9, 0, PowerCutVariant::kKeepPart, 3,
        "/data"},
       {"count:/tmp/ops", FaultPlan::Mode::kCount, 0, 0, PowerCutVariant::kDropUnsynced, 0,
@@ -64,8 +64,7 @@ TEST(FaultPlan, RefusesMalformedPlans) {
 }
 
 // Creates `name` in `directory`, writes `text`, syncs as asked, closes it.
-void writeThrough(FileSystem& fs, const std::string& path, const std::string& text,
-                  bool syncFile) {
+void writeThrough(FileSystem& fs, const std::string& path, const std::string& text, bool syncFile) {
   OpenedFile file = openFile(fs, path, O_WRONLY | O_CREAT | O_EXCL, 0644);
   ASSERT_EQ(file.error, 0);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),

@@ -47,8 +47,7 @@ TEST(Journal, ReadsBackWhatWasWrittenWithAndWithoutTheCommitRecord) {
   EXPECT_FALSE(prepared->committed);
   expectSame(prepared->journal, sampleJournal());
 
-  const std::optional<DecodedJournal> committed =
-      decodeJournal(text + std::string(kCommitRecord));
+  const std::optional<DecodedJournal> committed = decodeJournal(text + std::string(kCommitRecord));
   ASSERT_TRUE(committed);
   EXPECT_TRUE(committed->committed);
   expectSame(committed->journal, sampleJournal());

@@ -34,8 +34,7 @@ class ScratchDirectory {
   std::string path_;
 };
 
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
-               mode_t mode = 0644);
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode = 0644);
 std::vector<std::uint8_t> readFile(const std::string& path);
 void removeTree(const std::string& path);
 

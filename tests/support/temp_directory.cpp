@@ -6,13 +6,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace treskavine::testing {
 
 TempDirectory::TempDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "treskavine-test-XXXXXX").string();
+#ifdef _WIN32
+  // No mkdtemp: random names until one is new (create_directory says so).
+  std::random_device random;
+  for (;;) {
+    pattern.replace(pattern.size() - 6, 6, std::to_string(random() % 900000 + 100000));
+    if (std::filesystem::create_directory(pattern)) break;
+  }
+#else
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+#endif
   path_ = pattern + "/";
 }
 

@@ -1,0 +1,354 @@
+// The file system seam on the Windows API.
+//
+// Descriptors are indexes into a table of handles. Files are opened with
+// every sharing mode, as POSIX has no sharing modes: a PAF that holds a file
+// without sharing makes the open fail with a sharing violation (error 5).
+//
+// Durability: FlushFileBuffers makes a file's data durable; a rename is made
+// with MOVEFILE_WRITE_THROUGH, which returns once the move is on the disk.
+// NTFS journals its directories itself and Windows has no call that flushes a
+// directory's entries, so sync() of a directory does nothing and succeeds.
+//
+// The lock of a directory is a named mutex of the session whose name comes
+// from the directory's volume serial number and file index, so that every way
+// of writing the path ("D:", "D:\PAF\") finds the same lock. Windows drops it
+// when the last handle closes, at the latest when the process ends.
+#include <fcntl.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cwchar>
+#include <string_view>
+
+#include "storage/file_system.h"
+#include "storage/windows_errors.h"
+
+namespace treskavine {
+
+namespace {
+
+int lastError() { return fileSystemErrorOfWindowsCode(GetLastError()); }
+
+int errorOf(BOOL succeeded) { return succeeded ? 0 : lastError(); }
+
+// UTF-8 as the program holds its texts; bytes that are not UTF-8 (a path
+// typed in the console's code page and read as bytes) are taken in the ANSI
+// code page.
+std::wstring widened(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  const int size = static_cast<int>(text.size());
+  UINT codePage = CP_UTF8;
+  int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (length == 0) {
+    codePage = CP_ACP;
+    length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  }
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, text.data(), size,
+                      wide.data(), length);
+  return wide;
+}
+
+std::string narrowed(std::wstring_view text) {
+  if (text.empty()) return std::string();
+  const int size = static_cast<int>(text.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
+  }
+  return true;
+}
+
+bool isDirectory(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Where the names appended to `path` land: `path` itself when it names a
+// directory ("D:\PAF\", "D:" for the current directory of D), else the
+// directory before its last part, whose entries beginning with that part
+// are meant ("AB" + "indiv2.dat" is ABINDIV2.DAT of the current directory).
+struct ResolvedDirectory {
+  std::string directory;  // empty for the current directory
+  std::string namePrefix;
+};
+
+ResolvedDirectory resolveDirectory(const std::string& path) {
+  if (path.empty() || isDirectory(widened(path))) return {path, ""};
+  std::size_t split = path.size();
+  while (split > 0 && !isSeparator(path[split - 1])) --split;
+  return {path.substr(0, split), path.substr(split)};
+}
+
+std::wstring openableDirectory(const ResolvedDirectory& resolved) {
+  return resolved.directory.empty() ? std::wstring(L".") : widened(resolved.directory);
+}
+
+std::wstring listingPattern(const ResolvedDirectory& resolved) {
+  std::wstring pattern = widened(resolved.directory);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' &&
+      pattern.back() != L':') {
+    pattern += L'\\';
+  }
+  return pattern + L'*';
+}
+
+OVERLAPPED overlappedAt(std::uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+// One transfer asks for at most this much, as DWORD counts bytes.
+constexpr std::size_t kLargestTransfer = 0x4000'0000;
+
+DWORD transferSize(std::size_t size) {
+  return static_cast<DWORD>(size < kLargestTransfer ? size : kLargestTransfer);
+}
+
+FileStatus statusFrom(DWORD attributes, std::uint64_t size) {
+  FileStatus status;
+  status.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  status.regular = !status.directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+  status.size = status.directory ? 0 : size;
+  // The read-only attribute is all there is of POSIX's permission bits.
+  status.mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  if (status.directory) status.mode |= 0111;
+  return status;
+}
+
+}  // namespace
+
+struct WindowsFileSystem::Handles {
+  struct Entry {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE lock = nullptr;
+    bool directory = false;
+  };
+  std::vector<Entry> entries;
+
+  int add(HANDLE file, bool directory) {
+    for (std::size_t fd = 0; fd < entries.size(); ++fd) {
+      if (entries[fd].file == INVALID_HANDLE_VALUE) {
+        entries[fd] = {file, nullptr, directory};
+        return static_cast<int>(fd);
+      }
+    }
+    entries.push_back({file, nullptr, directory});
+    return static_cast<int>(entries.size() - 1);
+  }
+
+  Entry* find(int fd) {
+    if (fd < 0 || static_cast<std::size_t>(fd) >= entries.size()) return nullptr;
+    Entry& entry = entries[static_cast<std::size_t>(fd)];
+    return entry.file == INVALID_HANDLE_VALUE ? nullptr : &entry;
+  }
+};
+
+WindowsFileSystem::WindowsFileSystem() : handles_(std::make_unique<Handles>()) {}
+
+WindowsFileSystem::~WindowsFileSystem() {
+  for (Handles::Entry& entry : handles_->entries) {
+    if (entry.lock != nullptr) CloseHandle(entry.lock);
+    if (entry.file != INVALID_HANDLE_VALUE) CloseHandle(entry.file);
+  }
+}
+
+Outcome<int> WindowsFileSystem::open(const std::string& path, int flags, mode_t) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  if ((flags & O_DIRECTORY) != 0) {
+    const std::wstring directory = openableDirectory(resolveDirectory(path));
+    HANDLE handle = CreateFileW(directory.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {-1, lastError()};
+    return {handles_->add(handle, true), 0};
+  }
+  DWORD access = GENERIC_READ;
+  if ((flags & O_ACCMODE) == O_WRONLY) access = GENERIC_WRITE;
+  if ((flags & O_ACCMODE) == O_RDWR) access = GENERIC_READ | GENERIC_WRITE;
+  DWORD disposition = OPEN_EXISTING;
+  if ((flags & O_CREAT) != 0) {
+    if ((flags & O_EXCL) != 0) {
+      disposition = CREATE_NEW;
+    } else {
+      disposition = (flags & O_TRUNC) != 0 ? CREATE_ALWAYS : OPEN_ALWAYS;
+    }
+  } else if ((flags & O_TRUNC) != 0) {
+    disposition = TRUNCATE_EXISTING;
+  }
+  HANDLE handle = CreateFileW(widened(path).c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {-1, lastError()};
+  return {handles_->add(handle, false), 0};
+}
+
+int WindowsFileSystem::close(int fd) {
+  Handles::Entry* entry = handles_->find(fd);
+  if (entry == nullptr) return EBADF;
+  if (entry->lock != nullptr) CloseHandle(entry->lock);
+  const int error = errorOf(CloseHandle(entry->file));
+  *entry = Handles::Entry{};
+  return error;
+}
+
+Outcome<std::size_t> WindowsFileSystem::readAt(int fd, std::span<std::uint8_t> buffer,
+                                               std::uint64_t offset) {
+  Handles::Entry* entry = handles_->find(fd);
+  if (entry == nullptr) return {0, EBADF};
+  OVERLAPPED at = overlappedAt(offset);
+  DWORD read = 0;
+  if (!ReadFile(entry->file, buffer.data(), transferSize(buffer.size()), &read, &at)) {
+    // At or past the end a read with an offset fails so; POSIX reads 0 bytes.
+    if (GetLastError() == ERROR_HANDLE_EOF) return {0, 0};
+    return {0, lastError()};
+  }
+  return {read, 0};
+}
+
+Outcome<std::size_t> WindowsFileSystem::writeAt(int fd, std::span<const std::uint8_t> data,
+                                                std::uint64_t offset) {
+  Handles::Entry* entry = handles_->find(fd);
+  if (entry == nullptr) return {0, EBADF};
+  OVERLAPPED at = overlappedAt(offset);
+  DWORD written = 0;
+  if (!WriteFile(entry->file, data.data(), transferSize(data.size()), &written, &at)) {
+    return {0, lastError()};
+  }
+  return {written, 0};
+}
+
+int WindowsFileSystem::sync(int fd) {
+  Handles::Entry* entry = handles_->find(fd);
+  if (entry == nullptr) return EBADF;
+  if (entry->directory) return 0;
+  return errorOf(FlushFileBuffers(entry->file));
+}
+
+Outcome<FileStatus> WindowsFileSystem::status(int fd) {
+  Handles::Entry* entry = handles_->find(fd);
+  if (entry == nullptr) return {{}, EBADF};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(entry->file, &information)) return {{}, lastError()};
+  const std::uint64_t size =
+      (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  return {statusFrom(information.dwFileAttributes, size), 0};
+}
+
+Outcome<FileStatus> WindowsFileSystem::statusOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(widened(path).c_str(), GetFileExInfoStandard, &data)) {
+    return {{}, lastError()};
+  }
+  const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return {statusFrom(data.dwFileAttributes, size), 0};
+}
+
+int WindowsFileSystem::changeMode(int fd, mode_t mode) {
+  Handles::Entry* entry = handles_->find(fd);
+  if (entry == nullptr) return EBADF;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(entry->file, &information)) return lastError();
+  DWORD attributes = information.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_NORMAL};
+  if ((mode & 0200) == 0) {
+    attributes |= FILE_ATTRIBUTE_READONLY;
+  } else {
+    attributes &= ~DWORD{FILE_ATTRIBUTE_READONLY};
+  }
+  if (attributes == information.dwFileAttributes) return 0;
+  FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+  basic.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return errorOf(SetFileInformationByHandle(entry->file, FileBasicInfo, &basic, sizeof basic));
+}
+
+int WindowsFileSystem::changeOwner(int fd, uid_t, gid_t) {
+  // Windows files have no owner of this kind; the process never asks for
+  // one (processIsSuperuser() is false).
+  return handles_->find(fd) == nullptr ? EBADF : 0;
+}
+
+int WindowsFileSystem::rename(const std::string& from, const std::string& to, bool replace) {
+  const DWORD how = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  return errorOf(MoveFileExW(widened(from).c_str(), widened(to).c_str(), how));
+}
+
+int WindowsFileSystem::link(const std::string& existing, const std::string& newPath) {
+  return errorOf(CreateHardLinkW(widened(newPath).c_str(), widened(existing).c_str(), nullptr));
+}
+
+int WindowsFileSystem::unlink(const std::string& path) {
+  return errorOf(DeleteFileW(widened(path).c_str()));
+}
+
+int WindowsFileSystem::makeDirectory(const std::string& path, mode_t) {
+  return errorOf(CreateDirectoryW(widened(path).c_str(), nullptr));
+}
+
+int WindowsFileSystem::removeDirectory(const std::string& path) {
+  return errorOf(RemoveDirectoryW(widened(path).c_str()));
+}
+
+Outcome<std::vector<std::string>> WindowsFileSystem::listDirectory(const std::string& path) {
+  const ResolvedDirectory resolved = resolveDirectory(path);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(listingPattern(resolved).c_str(), &found);
+  Outcome<std::vector<std::string>> result;
+  if (search == INVALID_HANDLE_VALUE) {
+    // A directory with no entries at all (a drive's empty root).
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return result;
+    result.error = lastError();
+    return result;
+  }
+  do {
+    const std::string name = narrowed(found.cFileName);
+    if (name == "." || name == "..") continue;
+    if (!startsWithIgnoringCase(name, resolved.namePrefix)) continue;
+    if (name.size() == resolved.namePrefix.size()) continue;
+    result.value.push_back(name.substr(resolved.namePrefix.size()));
+  } while (FindNextFileW(search, &found));
+  if (GetLastError() != ERROR_NO_MORE_FILES) result.error = lastError();
+  FindClose(search);
+  return result;
+}
+
+int WindowsFileSystem::lockExclusive(int fd) {
+  Handles::Entry* entry = handles_->find(fd);
+  if (entry == nullptr) return EBADF;
+  if (entry->lock != nullptr) return 0;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(entry->file, &information)) return lastError();
+  wchar_t name[64];
+  std::swprintf(name, sizeof name / sizeof name[0], L"Local\\treskavine-lock-%08lX-%08lX%08lX",
+                static_cast<unsigned long>(information.dwVolumeSerialNumber),
+                static_cast<unsigned long>(information.nFileIndexHigh),
+                static_cast<unsigned long>(information.nFileIndexLow));
+  HANDLE lock = CreateMutexW(nullptr, FALSE, name);
+  if (lock == nullptr) return lastError();
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(lock);
+    return EWOULDBLOCK;
+  }
+  entry->lock = lock;
+  return 0;
+}
+
+bool processIsSuperuser() { return false; }
+
+void killThisProcess() {
+  // The exit status that a shell shows for a process killed by SIGKILL.
+  TerminateProcess(GetCurrentProcess(), 137);
+  for (;;) Sleep(INFINITE);
+}
+
+}  // namespace treskavine

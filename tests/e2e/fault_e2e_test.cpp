@@ -1,0 +1,506 @@
+// The real program under fault injection, and two programs on one data
+// directory.
+//
+// A whole run with edits on makes a fixed sequence of file operations. Each
+// of them in turn is made to fail (ENOSPC, EIO, EACCES, EROFS), or the
+// program is killed just before it, or the power is cut there (everything
+// not yet made durable dropped, or only part of it kept). Each such run, in
+// a fresh copy of the data directory, must end with the run-time error
+// report and its number, with the report of an undone commit, or not at all
+// (a kill); a start after it must then find either the old files exactly as
+// they were, or the new files exactly as an uninterrupted run makes them with
+// one complete backup folder, and never anything else.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "e2e/piped_run.h"
+#include "storage/error_locations.h"
+#include "support/temp_directory.h"
+#include "support/terminal_session.h"
+#include "tools/paf_data_maker.h"
+
+namespace treskavine {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DirectorySnapshot;
+using testing::PipedProgram;
+using testing::PipedRun;
+using testing::TempDirectory;
+
+constexpr auto kRunTimeout = 30s;
+// '1' with county levels 2, 3, 2; '3' with state levels 3, 4, 3; '5'; '7'.
+constexpr const char* kEditKeys =
+    "1232"
+    "3343"
+    "5"
+    "7";
+
+// A small data set that still holds every edge case and ALPHA.DAT: the
+// count of file operations does not grow with the data, and every
+// operation of the commit is there for any size.
+datamaker::PafDataSet faultDataSet() {
+  datamaker::DataSetOptions options;
+  options.names = 40;
+  options.individuals = 12;
+  options.marriages = 6;
+  options.seed = 11;
+  options.edgeCases = true;
+  options.writeAlpha = true;
+  return datamaker::makePafDataSet(options);
+}
+
+// The directory as a power-cut plan names it: no trailing '/'.
+std::string withoutSlash(const std::string& path) { return path.substr(0, path.size() - 1); }
+
+PipedRun runWithPlan(const std::string& directory, const std::string& plan) {
+  PipedProgram program;
+  program.input = testing::dialogueScript(directory, kEditKeys);
+  if (!plan.empty()) program.environment = {"TRESKAVINE_FAULT=" + plan};
+  return testing::runPiped(program, kRunTimeout);
+}
+
+// --- What a run under a fault did. ---
+
+enum class RunEnd {
+  kErrorReport,   // "Runtime error NNN at XXXX:XXXX." and NNN as status
+  kCommitUndone,  // the commit failed and was undone; status 0
+  kFinished,      // the fault was one the run may pass over; status 0
+  kRefused,       // the test for INDIV2.DAT failed; the dialogue began again
+  kKilled,        // SIGKILL at the fault
+};
+
+const char* nameOf(RunEnd end) {
+  switch (end) {
+    case RunEnd::kErrorReport:
+      return "error report";
+    case RunEnd::kCommitUndone:
+      return "commit undone";
+    case RunEnd::kFinished:
+      return "finished";
+    case RunEnd::kRefused:
+      return "directory refused";
+    case RunEnd::kKilled:
+      return "killed";
+  }
+  return "?";
+}
+
+struct FailureErrno {
+  const char* name;
+  int firstNumber;  // the error number it maps to
+  int otherNumber;  // EIO: 160 on a write, 161 on a read
+};
+
+constexpr FailureErrno kFailureErrnos[] = {
+    {"ENOSPC", 101, 101},
+    {"EIO", 160, 161},
+    {"EACCES", 5, 5},
+    {"EROFS", 150, 150},
+};
+
+bool holds(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct JudgedRun {
+  std::optional<RunEnd> end;  // nothing: the run ended in a way it must not
+  LocationUnit unit{};        // of an error report
+};
+
+JudgedRun judgeFailedRun(const PipedRun& run, const FailureErrno& failure) {
+  static const std::regex report("Runtime error ([0-9]{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n");
+  std::smatch match;
+  if (std::regex_search(run.output, match, report)) {
+    const int number = std::stoi(match[1].str());
+    const bool mapped = number == failure.firstNumber || number == failure.otherNumber;
+    if (!mapped || !run.exited(number)) return {};
+    return {RunEnd::kErrorReport,
+            static_cast<LocationUnit>(std::stoi(match[2].str(), nullptr, 16))};
+  }
+  if (holds(run.output, "Error in either erasing or killing\r\n") &&
+      holds(run.output, "Your files are as they were.\r\n") && run.exited(0)) {
+    return {RunEnd::kCommitUndone};
+  }
+  if (holds(run.output, "FINISHED") && holds(run.output, "Your old files are saved in ") &&
+      run.exited(0)) {
+    return {RunEnd::kFinished};
+  }
+  if (holds(run.output, "Data Files not found in ") &&
+      holds(run.output, "The input ended before the dialogue was answered") && run.exited(1)) {
+    return {RunEnd::kRefused};
+  }
+  return {};
+}
+
+// --- What the directory holds afterwards. ---
+
+enum class Left { kOldFiles, kNewFiles };
+
+struct ReferenceSets {
+  DirectorySnapshot before;
+  // The three data files as an uninterrupted run leaves them.
+  std::map<std::string, std::vector<std::uint8_t>> newDataFiles;
+};
+
+// The old files, the new files, or nothing (with what is wrong).
+std::optional<Left> judgeDirectory(const std::string& directory, const ReferenceSets& reference,
+                                   std::string& problems) {
+  const DirectorySnapshot now = testing::snapshotOf(directory);
+  if (now == reference.before) return Left::kOldFiles;
+  std::string wrong = testing::replacementProblems(reference.before, now);
+  for (const auto& [name, bytes] : reference.newDataFiles) {
+    const auto entry = now.find(name);
+    if (entry != now.end() && entry->second.bytes != bytes) {
+      wrong += name + " differs from an uninterrupted run's\n";
+    }
+  }
+  if (wrong.empty()) wrong = testing::checkProblems(directory);
+  if (wrong.empty()) return Left::kNewFiles;
+  problems = "the directory holds neither the old files nor the new ones.\nAgainst the old:\n" +
+             testing::differences(reference.before, now) + "Against the new:\n" + wrong +
+             "Entries:\n" + testing::describe(now);
+  return std::nullopt;
+}
+
+// Which of the two the way a run ended allows; nothing: either.
+std::optional<Left> requiredLeft(const JudgedRun& judged) {
+  switch (*judged.end) {
+    case RunEnd::kCommitUndone:
+    case RunEnd::kRefused:
+      return Left::kOldFiles;
+    case RunEnd::kFinished:
+      return Left::kNewFiles;
+    case RunEnd::kKilled:
+      return std::nullopt;
+    case RunEnd::kErrorReport:
+      switch (judged.unit) {
+        case LocationUnit::kCommitFinish:
+          return Left::kNewFiles;  // past the commit point: the next start finishes
+        case LocationUnit::kReadDataFiles:
+        case LocationUnit::kCommitPrepare:
+        case LocationUnit::kRecovery:
+          return Left::kOldFiles;
+        default:
+          return std::nullopt;
+      }
+  }
+  return std::nullopt;
+}
+
+// --- One fault point. ---
+
+struct FaultMode {
+  std::string label;  // "ENOSPC", "kill", "power cut (drop)"
+  std::string kind;   // "fail", "kill", "power cut"
+  const FailureErrno* failure = nullptr;
+  bool powerCut = false;
+  bool keepPart = false;
+};
+
+struct FaultCase {
+  const FaultMode* mode;
+  std::uint64_t operation;
+};
+
+struct CaseResult {
+  std::optional<RunEnd> end;
+  std::optional<Left> left;
+  std::string problems;  // empty when the case passed
+};
+
+std::string planFor(const FaultCase& c, const std::string& directory) {
+  const std::string n = std::to_string(c.operation);
+  if (c.mode->failure != nullptr) return "fail:" + n + ":" + c.mode->failure->name;
+  if (!c.mode->powerCut) return "kill:" + n;
+  if (!c.mode->keepPart) return "powercut:" + n + ":drop:" + withoutSlash(directory);
+  return "powercut:" + n + ":part:" + std::to_string(c.operation * 7919 + 13) + ":" +
+         withoutSlash(directory);
+}
+
+CaseResult runFaultCase(const FaultCase& c, const datamaker::PafDataSet& data,
+                        const ReferenceSets& reference) {
+  CaseResult result;
+  TempDirectory dir;
+  datamaker::writePafDataSet(dir.path(), data);
+  const std::string plan = planFor(c, dir.path());
+  const std::string where = c.mode->label + " at operation " + std::to_string(c.operation) + ": ";
+
+  const PipedRun faulted = runWithPlan(dir.path(), plan);
+  JudgedRun judged;
+  if (c.mode->failure != nullptr) {
+    judged = judgeFailedRun(faulted, *c.mode->failure);
+  } else if (faulted.signal == SIGKILL) {
+    judged.end = RunEnd::kKilled;
+  }
+  if (!judged.end) {
+    result.problems =
+        where + "the run ended in a way it must not (" + plan + "): " + faulted.describe();
+    return result;
+  }
+  result.end = judged.end;
+  if (*judged.end == RunEnd::kCommitUndone &&
+      !(testing::snapshotOf(dir.path()) == reference.before)) {
+    result.problems = where + "told the user the files are as they were, but they are not:\n" +
+                      testing::describe(testing::snapshotOf(dir.path()));
+    return result;
+  }
+
+  PipedProgram reopen;
+  reopen.input = testing::reopenScript(dir.path());
+  const PipedRun restart = testing::runPiped(reopen, kRunTimeout);
+  if (!restart.exited(0) || !holds(restart.output, "User Terminated")) {
+    result.problems = where + "the start after it failed: " + restart.describe() + "\nentries:\n" +
+                      testing::describe(testing::snapshotOf(dir.path()));
+    return result;
+  }
+  std::string problems;
+  result.left = judgeDirectory(dir.path(), reference, problems);
+  if (!result.left) {
+    result.problems = where + problems + "the faulted run: " + faulted.describe();
+    return result;
+  }
+  const std::optional<Left> required = requiredLeft(judged);
+  if (required && *required != *result.left) {
+    result.problems = where + "the run ended with " + nameOf(*judged.end) + " but left the " +
+                      (*result.left == Left::kOldFiles ? "old" : "new") +
+                      " files: " + faulted.describe();
+  }
+  return result;
+}
+
+// Runs every case on a few threads; each case is one or two child processes
+// that wait on nothing but themselves.
+std::vector<CaseResult> runAll(const std::vector<FaultCase>& cases,
+                               const datamaker::PafDataSet& data, const ReferenceSets& reference) {
+  std::vector<CaseResult> results(cases.size());
+  std::size_t next = 0;
+  std::mutex lock;
+  auto work = [&] {
+    for (;;) {
+      std::size_t i;
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        if (next == cases.size()) return;
+        i = next++;
+      }
+      try {
+        results[i] = runFaultCase(cases[i], data, reference);
+      } catch (const std::exception& e) {
+        results[i].problems = cases[i].mode->label + " at operation " +
+                              std::to_string(cases[i].operation) + ": " + e.what();
+      }
+    }
+  };
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+  return results;
+}
+
+std::uint64_t readCount(const std::string& file) {
+  std::ifstream in(file);
+  std::uint64_t count = 0;
+  in >> count;
+  return count;
+}
+
+// The errnos other than ENOSPC are tried at every operation too, except
+// under AddressSanitizer, where every start of the program costs several
+// times as much: there they are tried at every third operation (ENOSPC,
+// kills and power cuts still at every one).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kOtherErrnoStride = 3;
+#else
+constexpr std::uint64_t kOtherErrnoStride = 1;
+#endif
+
+TEST(FaultInjectionEndToEnd, EveryFailureKillAndPowerCutLeavesTheOldFilesOrTheNewOnes) {
+  const datamaker::PafDataSet data = faultDataSet();
+  ReferenceSets reference;
+
+  // The uninterrupted run, which also counts its file operations.
+  TempDirectory counted;
+  TempDirectory countFile;
+  datamaker::writePafDataSet(counted.path(), data);
+  reference.before = testing::snapshotOf(counted.path());
+  ASSERT_EQ(reference.before.size(), 4u) << testing::describe(reference.before);
+  const PipedRun uninterrupted = runWithPlan(counted.path(), "count:" + countFile.path() + "count");
+  ASSERT_TRUE(uninterrupted.exited(0)) << uninterrupted.describe();
+  ASSERT_TRUE(holds(uninterrupted.output, "FINISHED")) << uninterrupted.describe();
+  const DirectorySnapshot after = testing::snapshotOf(counted.path());
+  ASSERT_EQ(testing::replacementProblems(reference.before, after), "") << testing::describe(after);
+  ASSERT_EQ(testing::checkProblems(counted.path()), "");
+  for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"}) {
+    ASSERT_NE(after.at(name).bytes, reference.before.at(name).bytes) << name << " unchanged";
+    reference.newDataFiles[name] = after.at(name).bytes;
+  }
+  const std::uint64_t count = readCount(countFile.path() + "count");
+  ASSERT_GT(count, 0u);
+
+  // The count is exact: a kill at the last operation strikes, one past it
+  // never comes.
+  {
+    TempDirectory dir;
+    datamaker::writePafDataSet(dir.path(), data);
+    EXPECT_EQ(runWithPlan(dir.path(), "kill:" + std::to_string(count)).signal, SIGKILL);
+  }
+  {
+    TempDirectory dir;
+    datamaker::writePafDataSet(dir.path(), data);
+    const PipedRun past = runWithPlan(dir.path(), "kill:" + std::to_string(count + 1));
+    EXPECT_TRUE(past.exited(0)) << past.describe();
+  }
+
+  std::vector<FaultMode> modes;
+  for (const FailureErrno& failure : kFailureErrnos) {
+    modes.push_back({failure.name, "fail", &failure});
+  }
+  modes.push_back({"kill", "kill"});
+  modes.push_back({"power cut (drop)", "power cut", nullptr, true, false});
+  modes.push_back({"power cut (keep part)", "power cut", nullptr, true, true});
+  std::vector<FaultCase> cases;
+  for (const FaultMode& mode : modes) {
+    const bool strided = mode.failure != nullptr && mode.label != "ENOSPC";
+    for (std::uint64_t n = 1; n <= count; n += strided ? kOtherErrnoStride : 1) {
+      cases.push_back({&mode, n});
+    }
+  }
+  const std::vector<CaseResult> results = runAll(cases, data, reference);
+
+  // Tally and report.
+  std::map<std::string, std::map<std::string, int>> tally;  // mode -> outcome -> runs
+  std::map<std::string, int> pointsOfKind;
+  std::map<std::string, int> pointsOfMode;
+  int failures = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const CaseResult& r = results[i];
+    const std::string& label = cases[i].mode->label;
+    ++pointsOfKind[cases[i].mode->kind];
+    ++pointsOfMode[label];
+    if (!r.problems.empty()) {
+      ++failures;
+      if (failures <= 10) ADD_FAILURE() << r.problems;
+      ++tally[label]["WRONG"];
+      continue;
+    }
+    ++tally[label][std::string(nameOf(*r.end)) + ", then " +
+                   (*r.left == Left::kOldFiles ? "old files" : "new files")];
+  }
+  EXPECT_EQ(failures, 0) << "fault points that left anything but the old or the new files";
+
+  std::cout << "file operations of an uninterrupted run: " << count << "\n"
+            << "fault points: fail " << pointsOfKind["fail"] << " (";
+  for (const FailureErrno& failure : kFailureErrnos) {
+    std::cout << failure.name << " " << pointsOfMode[failure.name]
+              << (&failure == &kFailureErrnos[3] ? "" : ", ");
+  }
+  if (kOtherErrnoStride > 1) {
+    std::cout << "; EIO, EACCES, EROFS at every " << kOtherErrnoStride << "rd operation";
+  }
+  std::cout << "), kill " << pointsOfKind["kill"] << ", power cut " << pointsOfKind["power cut"]
+            << " (drop " << pointsOfMode["power cut (drop)"] << ", keep part "
+            << pointsOfMode["power cut (keep part)"] << ")\n";
+  for (const FaultMode& mode : modes) {
+    std::cout << "  " << mode.label << ":";
+    for (const auto& [outcome, runs] : tally[mode.label])
+      std::cout << " " << runs << " " << outcome << ";";
+    std::cout << "\n";
+  }
+  std::cout << "runs that left anything but the old or the new files: " << failures << "\n";
+}
+
+// --- One run at a time. ---
+
+constexpr auto kWait = 10000ms;
+
+std::string at(int column, const std::string& text) {
+  std::string row(static_cast<std::size_t>(column - 1), ' ');
+  row += text;
+  row.resize(80, ' ');
+  return row;
+}
+
+// Title, Ctrl-P and the path, typed into a program in a terminal, whose
+// working directory is `workingDirectory`.
+std::unique_ptr<testing::TerminalSession> startAndType(const std::string& workingDirectory,
+                                                       const std::string& path) {
+  auto session = std::make_unique<testing::TerminalSession>(
+      testing::ProgramToRun{TRESKAVINE_BINARY, {}, workingDirectory, {}});
+  if (!session->waitForText("Press <ENTER> to continue", kWait)) return session;
+  session->typeText("\r");
+  if (!session->waitForText("<Q>uit to terminate", kWait)) return session;
+  session->typeText("\x10");
+  if (!session->waitForText("of PAF data files", kWait)) return session;
+  session->typeText(path + "\r");
+  return session;
+}
+
+TEST(OneRunAtATime, ASecondProgramIsToldTheDirectoryIsInUseAndChangesNothing) {
+  TempDirectory dir;
+  datamaker::writePafDataSet(dir.path(), faultDataSet());
+  const DirectorySnapshot before = testing::snapshotOf(dir.path());
+
+  // The first program holds the directory at its edit menu.
+  auto first = startAndType("/", dir.path());
+  ASSERT_TRUE(first->waitForText("Enter the number of your choice.", kWait)) << first->screenDump();
+
+  // The second names the same directory another way, so the row fits.
+  auto second = startAndType(dir.path(), ".");
+  ASSERT_TRUE(second->waitForText("are in use by another run", kWait)) << second->screenDump();
+  ASSERT_TRUE(second->waitForText("Press <ENTER> to continue", kWait)) << second->screenDump();
+  EXPECT_EQ(second->screenRow(12), at(22, "Data Files in ./ are in use by another run"))
+      << second->screenDump();
+  EXPECT_EQ(second->screenRow(5), at(36, "TRESKAVINE")) << "a new cycle begins";
+  second->typeText("\r");
+  ASSERT_TRUE(second->waitForText("<Q>uit to terminate", kWait)) << second->screenDump();
+  second->typeText("Q");
+  ASSERT_TRUE(second->waitForText("Press <ENTER> to exit to DOS", kWait)) << second->screenDump();
+  second->typeText("\r");
+  EXPECT_EQ(second->waitForExit(kWait), 0);
+  EXPECT_EQ(testing::snapshotOf(dir.path()), before) << "the second program changed something";
+
+  // The first goes on undisturbed.
+  first->typeText(kEditKeys);
+  ASSERT_TRUE(first->waitForText("Press <ENTER> to exit to DOS", kWait)) << first->screenDump();
+  first->typeText("\r");
+  EXPECT_EQ(first->waitForExit(kWait), 0);
+  EXPECT_EQ(testing::replacementProblems(before, testing::snapshotOf(dir.path())), "");
+  EXPECT_EQ(testing::checkProblems(dir.path()), "");
+}
+
+TEST(OneRunAtATime, TheLockDiesWithAKilledProgramAndLeavesNothingBehind) {
+  TempDirectory dir;
+  datamaker::writePafDataSet(dir.path(), faultDataSet());
+  const DirectorySnapshot before = testing::snapshotOf(dir.path());
+  {
+    auto first = startAndType("/", dir.path());
+    ASSERT_TRUE(first->waitForText("Enter the number of your choice.", kWait))
+        << first->screenDump();
+    first->sendSignal(SIGKILL);
+    EXPECT_EQ(first->waitForExit(kWait), 128 + SIGKILL);
+  }
+  EXPECT_EQ(testing::snapshotOf(dir.path()), before) << "a lock or other file was left behind";
+
+  PipedProgram next;
+  next.input = testing::dialogueScript(dir.path(), kEditKeys);
+  const PipedRun run = testing::runPiped(next, kRunTimeout);
+  EXPECT_TRUE(run.exited(0)) << run.describe();
+  EXPECT_FALSE(holds(run.output, "in use by another run")) << run.describe();
+  EXPECT_EQ(testing::replacementProblems(before, testing::snapshotOf(dir.path())), "");
+  EXPECT_EQ(testing::checkProblems(dir.path()), "");
+}
+
+}  // namespace
+}  // namespace treskavine
