@@ -7,6 +7,7 @@
 
 #include "paf/name_tree.h"
 #include "places/edit_stage.h"
+#include "places/place_country.h"
 #include "places/place_memo.h"
 #include "places/usa_level_four.h"
 #include "run/error_locations.h"
@@ -52,9 +53,6 @@ std::string storedForm(const NameText& name) {
   stored.resize(kStoredNameLength, '\0');
   return stored;
 }
-
-constexpr int kLevelFourSlots[] = {9, 13, 17, 21};
-constexpr int kMarriageLevelFourSlot = 4;
 
 // One pass over a record file, rewriting its records in place.
 class Pass {
@@ -135,12 +133,14 @@ class Pass {
  private:
   using LevelFours = std::array<NamePointer, 4>;
 
+  // The level-four pointers of the birth, christening, death and burial
+  // place, or of the marriage place alone.
   static LevelFours levelFoursOf(RecordKind kind, std::span<const std::uint8_t> record) {
     LevelFours pointers{};
-    if (kind == RecordKind::kMarriage) {
-      pointers[0] = readSlot(kind, kMarriageLevelFourSlot, record).pointer;
-    } else {
-      for (std::size_t i = 0; i < 4; ++i) pointers[i] = readSlot(kind, kLevelFourSlots[i], record).pointer;
+    const std::size_t places = kind == RecordKind::kMarriage ? 1 : 4;
+    for (std::size_t i = 0; i < places; ++i) {
+      const int firstSlotOfPlace = kind == RecordKind::kMarriage ? 1 : 6 + 4 * static_cast<int>(i);
+      pointers[i] = readSlot(kind, levelFourSlotOf(kind, firstSlotOfPlace), record).pointer;
     }
     return pointers;
   }
