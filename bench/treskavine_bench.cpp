@@ -108,13 +108,17 @@ void ioFloorRun(benchmark::State& state, const WorkFolder& work, SetShape shape)
   try {
     const std::string set = work.dataSet(shape, NameOrder::kRandom);
     const std::string out = work.scratch("floor");
+    // Once, untimed: a run without edits, for the size of its change report.
+    copyFolderSynced(set, out);
+    const std::size_t reportBytes =
+        runWithoutTerminal(out + "/", choicesOf(EditSet::kNone)).changeReportBytes;
     std::uint64_t written = 0;
     for (auto _ : state) {
       removeTreeSynced(out);
       std::filesystem::create_directories(out);
       syncFolder(work.path());
       const Clock::time_point start = Clock::now();
-      written = ioFloor(set, out);
+      written = ioFloor(set, out, reportBytes);
       state.SetIterationTime(secondsSince(start));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(work.threeFileBytes(

@@ -15,6 +15,7 @@
 
 #include "bench/bench_files.h"
 #include "paf/name_tree.h"
+#include "run/change_report.h"
 #include "run/check_command.h"
 #include "run/rebuild.h"
 #include "storage/commit.h"
@@ -63,11 +64,19 @@ WholeRunOutcome runWithoutTerminal(const std::string& path, const EditChoices& c
     }
     const DataFiles oldFiles = readDataFiles(*probe.directory);
     checkDataFiles(oldFiles);
+    WholeRunOutcome outcome;
     SilentProgress progress;
     const RebuildResult result = rebuildDataFiles(oldFiles, choices, progress);
-    WholeRunOutcome outcome;
+    // The change report as the program writes it into the backup folder.
+    const std::time_t now = std::time(nullptr);
+    const std::string report = writeChangeReport(now, path, choices, result);
+    outcome.changeReportBytes = report.size();
+    const std::vector<BackupFile> backupFiles = {
+        {kChangeReportName,
+         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(report.data()),
+                                       report.size())}};
     outcome.backupFolder =
-        commitDataFiles(*probe.directory, oldFiles, result.newFiles, std::time(nullptr));
+        commitDataFiles(*probe.directory, oldFiles, result.newFiles, backupFiles, now);
     outcome.oldNameCount = result.oldNameCount;
     outcome.newNameCount = result.newNameCount;
     return outcome;
@@ -86,7 +95,8 @@ CheckOutcome checkAfterRun(const std::string& path) {
   return {sound, report.str()};
 }
 
-std::uint64_t ioFloor(const std::string& dataSet, const std::string& out) {
+std::uint64_t ioFloor(const std::string& dataSet, const std::string& out,
+                      std::size_t changeReportBytes) {
   std::array<std::vector<std::uint8_t>, 3> contents;
   for (std::size_t i = 0; i < contents.size(); ++i) {
     contents[i] = readWholeFile(dataSet + "/" + kThreeFiles[i]);
@@ -109,6 +119,8 @@ std::uint64_t ioFloor(const std::string& dataSet, const std::string& out) {
     throw std::system_error(errno, std::generic_category(), "mkdir " + staging);
   }
   folder.sync();
+  writeSyncedFile(staging + "/changes.txt", std::vector<std::uint8_t>(changeReportBytes, ' '));
+  written += changeReportBytes;
   for (std::size_t i = 0; i < contents.size(); ++i) {
     writeSyncedFile(out + "/new-" + kThreeFiles[i], contents[i]);
     written += contents[i].size();

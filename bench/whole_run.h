@@ -13,13 +13,15 @@ namespace treskavine::bench {
 
 struct WholeRunOutcome {
   std::string backupFolder;
-  std::size_t oldNameCount = 0;  // header included
+  std::size_t changeReportBytes = 0;  // changes.txt in the backup folder
+  std::size_t oldNameCount = 0;       // header included
   std::size_t newNameCount = 0;
 };
 
 // The run as the program makes it once the edit menu is done, less the
 // screens: the look for an interrupted run, the probe (which takes the
-// lock), reading the three files, the check, the rebuild and the commit.
+// lock), reading the three files, the check, the rebuild, the change report
+// and the commit that puts it into the backup folder.
 // `path` ends in '/'. Throws std::runtime_error on any failure, with the
 // program's own report in it.
 WholeRunOutcome runWithoutTerminal(const std::string& path, const EditChoices& choices);
@@ -37,12 +39,14 @@ CheckOutcome checkAfterRun(const std::string& path);
 // bytes into the empty folder `out` (no trailing '/') with the syncs of a
 // commit on a file system with hard links (storage/commit.cpp): a journal
 // written and synced and the folder synced; a backup folder made and the
-// folder synced; each of the three files written and synced; the backup
-// folder and the folder synced; the commit record appended and synced; the
-// three files renamed into place, the folder synced, the journal removed
-// and the folder synced again. That is 5 file and 6 folder syncs. Returns
-// the bytes written.
-std::uint64_t ioFloor(const std::string& dataSet, const std::string& out);
+// folder synced; a change report of `changeReportBytes` written into it and
+// synced; each of the three files written and synced; the backup folder and
+// the folder synced; the commit record appended and synced; the three files
+// and the backup folder renamed into place, the folder synced, the journal
+// removed and the folder synced again. That is 6 file and 6 folder syncs.
+// Returns the bytes written.
+std::uint64_t ioFloor(const std::string& dataSet, const std::string& out,
+                      std::size_t changeReportBytes);
 
 }  // namespace treskavine::bench
 

@@ -434,11 +434,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDataFiles(input.files);
   } catch (const IoError& error) {
     require(error.number == kErrorReadPastEnd, "checkDataFiles refused with another error");
-    // A NAME2.DAT without even its header is refused whatever the slots
-    // hold: checkDataFiles counts an empty slot (0) as outside a file of no
-    // records. No pass would read a name there, but the refusal is clean.
-    const bool noNameFileHeader = input.files.names.size() < kNameSize;
-    require(!readable || noNameFileHeader, "checkDataFiles refused files that the passes can read");
+    require(!readable, "checkDataFiles refused files that the passes can read");
     return 0;
   }
   require(readable, "checkDataFiles accepted files that the passes cannot read");

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/rebuild_input.h"
@@ -58,6 +59,86 @@ EditChoices choices(std::string_view nine) {
   return c;
 }
 
+// A small data set in which the same names stand at several place levels, so
+// that one old name is edited differently from slot to slot: Washington is a
+// county at level two of the birth place and a state at level three of the
+// christening place, WA a code at level four of the burial place, USA at
+// level four and inside a name. The old tree is not linked: only the names
+// are read by a rebuild.
+DataFiles sharedNames() {
+  static constexpr std::string_view kNames[] = {
+      "Washington", "Ohio", "USA",         "Cook Co.", "Louisiana", "Orleans",   "Smith",
+      "John",       "WA",   "Springfield", "England",  "Kent",      "Jerusalem", "la",
+  };
+  DataFiles files;
+  const std::string header = " " + std::to_string(std::size(kNames)) + std::string(20, ' ');
+  files.names.assign(header.begin(), header.begin() + treskavine::kNameRecordSize);
+  files.names[11] = '0';
+  for (std::string_view name : kNames) {
+    std::vector<std::uint8_t> record(treskavine::kNameRecordSize, 0);
+    for (std::size_t i = 0; i < treskavine::kNameFieldLength; ++i) {
+      record[treskavine::kNameOffset + i] =
+          static_cast<std::uint8_t>(i < name.size() ? name[i] : ' ');
+    }
+    files.names.insert(files.names.end(), record.begin(), record.end());
+  }
+  // Name numbers (1 on, as in kNames) by slot, for each record after record 0.
+  using Slots = std::vector<std::pair<int, std::uint16_t>>;
+  const std::vector<Slots> individuals = {
+      {{1, 8},
+       {3, 7},
+       {6, 10},
+       {7, 1},
+       {8, 2},
+       {9, 3},
+       {10, 10},
+       {11, 4},
+       {12, 1},
+       {13, 3},
+       {14, 6},
+       {15, 6},
+       {16, 5},
+       {18, 12},
+       {20, 12},
+       {21, 11},
+       {22, 13}},
+      {{1, 1},
+       {6, 10},
+       {7, 4},
+       {8, 9},
+       {9, 13},
+       {14, 10},
+       {15, 1},
+       {16, 14},
+       {17, 3},
+       {18, 1},
+       {19, 4},
+       {20, 2},
+       {21, 9},
+       {24, 3}},
+  };
+  const std::vector<Slots> marriages = {
+      {{1, 10}, {2, 1}, {3, 2}, {4, 3}, {5, 7}},
+      {{1, 6}, {2, 6}, {3, 14}, {4, 13}, {5, 1}},
+  };
+  const auto addRecords = [](std::vector<std::uint8_t>& file,
+                             const treskavine::RecordLayout& layout,
+                             const std::vector<Slots>& records) {
+    file.assign(layout.recordSize, 0);
+    for (const Slots& slots : records) {
+      std::vector<std::uint8_t> record(layout.recordSize, 0);
+      for (const auto& [slot, pointer] : slots) {
+        treskavine::encodeLe16(record.data() + layout.slots[static_cast<std::size_t>(slot - 1)].low,
+                               pointer);
+      }
+      file.insert(file.end(), record.begin(), record.end());
+    }
+  };
+  addRecords(files.individuals, treskavine::kIndividualLayout, individuals);
+  addRecords(files.marriages, treskavine::kMarriageLayout, marriages);
+  return files;
+}
+
 void writeRebuildSeeds(const std::filesystem::path& dir) {
   // The data maker's places are town, county, state, country; the demo's
   // christening and burial places begin with a church or cemetery.
@@ -94,6 +175,14 @@ void writeRebuildSeeds(const std::filesystem::path& dir) {
   writeSet("small", datamaker::makePafDataSet(small), kMakerChoices);
   writeSet("edges", datamaker::makePafDataSet(edges), kMakerChoices);
   writeSet("demo", datamaker::makeDemoDataSet(), kDemoChoices);
+  static constexpr ChoiceSet kSharedChoices[] = {
+      {"add-abbreviate-usa", "135232343"},
+      {"remove-expand-nousa", "246232344"},
+      {"add-expand-usa", "145333444"},
+  };
+  for (const ChoiceSet& c : kSharedChoices) {
+    writeSeed(dir / (std::string("shared-") + c.name), choices(c.answers), sharedNames());
+  }
 
   // Bad inputs: the data maker's, the small set with its slots folded into
   // range, and the small set with every file ending in a partial record.

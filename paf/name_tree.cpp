@@ -58,16 +58,17 @@ NameTree::Key NameTree::keyOf(const NameText& name) {
 
 NameTree::NameTree(char usaEdit) {
   bytes_.reserve(64 * kNameRecordSize);
+  byKey_.reserve(kMaxNamePointer + 1);
   const NameRecord header = placeholderNameFileHeader();
   bytes_.insert(bytes_.end(), header.begin(), header.end());
-  append(seededName("NAME"));
+  append(seededName("NAME"), ordered_.end());
   if (usaEdit == '5') {
-    append(seededName("USA"));
+    append(seededName("USA"), ordered_.end());
     setLink(1, kGreaterLinkOffset, 2);
   }
 }
 
-NamePointer NameTree::append(const NameText& name) {
+NamePointer NameTree::append(const NameText& name, std::map<Key, NamePointer>::iterator successor) {
   const auto number = static_cast<NamePointer>(recordCount());
   const std::size_t at = bytes_.size();
   bytes_.resize(at + kNameRecordSize, 0);
@@ -75,7 +76,7 @@ NamePointer NameTree::append(const NameText& name) {
   std::memcpy(bytes_.data() + at + kNameOffset, name.data(), n);
   const Key key = keyOf(name);
   byKey_.emplace(key, number);
-  ordered_.emplace(key, number);
+  ordered_.emplace_hint(successor, key, number);
   return number;
 }
 
@@ -106,7 +107,7 @@ NamePointer NameTree::findOrInsertName(const NameText& name) {
       link = kLessLinkOffset;
     }
   }
-  const NamePointer number = append(name);
+  const NamePointer number = append(name, successor);
   setLink(parent, link, number);
   return number;
 }

@@ -60,7 +60,9 @@ class NameTree {
   };
 
   static Key keyOf(const NameText& name);
-  NamePointer append(const NameText& name);
+  // `successor` is the first record whose key is greater, where the new key
+  // goes into the ordered index.
+  NamePointer append(const NameText& name, std::map<Key, NamePointer>::iterator successor);
   void setLink(NamePointer record, std::size_t linkOffset, NamePointer target);
 
   std::vector<std::uint8_t> bytes_;

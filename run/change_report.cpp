@@ -26,7 +26,12 @@ constexpr const char* kEditKindTitles[] = {"county term", "state name", "postal 
 constexpr const char* kUsaPlaceNames[kUsaPlaceCount] = {"birth", "christening", "death", "burial",
                                                         "marriage"};
 
-std::string quoted(const std::string& name) { return "\"" + codePage437ToUtf8(name) + "\""; }
+std::string quoted(const std::string& name) {
+  std::string text = "\"";
+  text += codePage437ToUtf8(name);
+  text += '"';
+  return text;
+}
 
 std::string levelAnswers(char birthDeath, char christening, char burial) {
   auto answer = [](char c) { return c == ' ' ? std::string("-") : std::string(1, c); };

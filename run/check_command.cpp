@@ -303,7 +303,10 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, 
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 #endif
   if (fd < 0) {
-    why = std::strerror(errno);
+    const int error = errno;
+    // Windows refuses to open a directory at all.
+    std::error_code ignored;
+    why = std::filesystem::is_directory(path, ignored) ? "it is a directory" : std::strerror(error);
     return std::nullopt;
   }
   struct stat info {};

@@ -2,6 +2,7 @@
 
 #include "paf/name_tree.h"
 #include "places/edit_context.h"
+#include "run/change_report.h"
 #include "run/edit_menu.h"
 #include "run/opening_dialogue.h"
 #include "run/progress_display.h"
@@ -33,9 +34,10 @@ void exitSequence(Console& console, char quitKey) {
   }
 }
 
-// Rebuilds and commits; returns after the closing report or the report of
-// an undone commit.
-void processDataFiles(Console& console, const DataDirectory& directory,
+// Rebuilds and commits; returns the exit status after the closing report, or
+// after the report of an undone commit, which names the failure that undid it
+// so that the run does not end as if it had succeeded.
+int processDataFiles(Console& console, const DataDirectory& directory,
                       const EditChoices& choices, const ProgramEnvironment& environment) {
   const DataFiles oldFiles = readDataFiles(directory);
   checkDataFiles(oldFiles);
@@ -45,19 +47,30 @@ void processDataFiles(Console& console, const DataDirectory& directory,
   RebuildResult result = rebuildDataFiles(oldFiles, choices, progress);
   progress.finish();
 
+  // The change report goes into the backup folder as part of the commit, so
+  // that it exists exactly when the run it describes has happened.
+  const std::time_t now = environment.clock();
+  const std::string report = writeChangeReport(now, directory.path(), choices, result);
+  const std::vector<BackupFile> backupFiles = {
+      {kChangeReportName,
+       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(report.data()),
+                                     report.size())}};
   std::string backupFolder;
   try {
-    backupFolder = commitDataFiles(directory, oldFiles, result.newFiles, environment.clock());
-  } catch (const CommitUndone&) {
+    backupFolder = commitDataFiles(directory, oldFiles, result.newFiles, backupFiles, now);
+  } catch (const CommitUndone& undone) {
     console.lineEnd();
     console.lineEnd();
     console.write("Error in either erasing or killing");
     console.lineEnd();
     console.write("Your files are as they were.");
     console.lineEnd();
-    return;
+    console.write(runtimeErrorReport(undone.cause));
+    console.lineEnd();
+    return undone.cause.number;
   }
   writeClosingReport(console, result.oldNameCount, result.newNameCount, backupFolder);
+  return kExitNormal;
 }
 
 void writeLine(Console& console, const std::string& line) {
@@ -76,14 +89,15 @@ int runProgram(Console& console, const ProgramEnvironment& environment) {
       opening.homeDirectory = environment.homeDirectory;
       const std::unique_ptr<DataDirectory> directory = findDataDirectory(console, opening);
       char quitKey = opening.quitKey;
+      int status = kExitNormal;
       if (directory != nullptr) {
         EditChoices choices;
         runEditMenu(console, choices, quitKey);
-        if (!isQuit(quitKey)) processDataFiles(console, *directory, choices, environment);
+        if (!isQuit(quitKey)) status = processDataFiles(console, *directory, choices, environment);
       }
       exitSequence(console, quitKey);
       console.flush();
-      return kExitNormal;
+      return status;
     } catch (const IoError& error) {
       writeLine(console, runtimeErrorReport(error));
       return error.number;

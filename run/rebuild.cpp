@@ -34,7 +34,8 @@ void checkPointers(const std::vector<std::uint8_t>& bytes, const RecordLayout& l
     const auto record = all.subspan(n * layout.recordSize, layout.recordSize);
     if (isDeleted(layout, record)) continue;
     for (const SlotOffsets& offsets : layout.slots) {
-      if (decodeNamePointer(record[offsets.low], record[offsets.high]) >= nameCount) {
+      const NamePointer pointer = decodeNamePointer(record[offsets.low], record[offsets.high]);
+      if (pointer != 0 && pointer >= nameCount) {
         throw IoError{kErrorReadPastEnd, location};
       }
     }

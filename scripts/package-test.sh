@@ -75,7 +75,7 @@ package_version=$(dpkg-query -W -f='${Version}' treskavine)
 
 echo "== man -w treskavine"
 # Ubuntu's minimized images divert man(1) to a stub and keep the real one.
-man=man
+man="man"
 [[ -x /usr/bin/man.REAL ]] && man=/usr/bin/man.REAL
 page=$($man -w treskavine) || fail "man -w treskavine found no page"
 echo "   $page"

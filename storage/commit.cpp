@@ -11,17 +11,19 @@
 //      Nothing else exists yet, so a torn J is simply removed.
 //   3. mkdir S, fsync D. Hard-link each old file into S (or copy it and
 //      fsync the copy, where the file system has no hard links). Write each
-//      T with the old file's permission bits (and owner when root), fsync
-//      it. Rename ALPHA.DAT from D into S. fsync S, fsync D: all of this is
-//      durable now, and the old files have not been touched.
+//      file that the request adds to S (the change report) and fsync it.
+//      Write each T with the old file's permission bits (and owner when
+//      root), fsync it. Rename ALPHA.DAT from D into S. fsync S, fsync D:
+//      all of this is durable now, and the old files have not been touched.
 //   4. Commit point: append "committed" to J and fsync J.
 //   5. Rename each T over its old name; rename S to B; unlink the old
 //      NAME2.TMP; fsync D; unlink J; fsync D (J's removal need not be
 //      durable: a J that comes back finds its work done and goes again).
 //
 // A failure in steps 1 to 4 is undone at once: remove every T, move
-// ALPHA.DAT back, remove the links or copies in S, fsync S and D, remove S,
-// fsync D, and remove J last. A failure in step 5 leaves J, and the next
+// ALPHA.DAT back, remove the links or copies and the added files in S, fsync
+// S and D, remove S, fsync D, and remove J last. So the change report in B
+// exists exactly when the run it describes has happened. A failure in step 5 leaves J, and the next
 // start finishes the work. After a kill or a power cut, recovery reads J:
 // without a valid commit record it undoes as above; with one, it checks
 // every T (or, once renamed, the installed file) against the size and CRC
@@ -38,6 +40,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <stdexcept>
 
 #include "storage/crc32.h"
 #include "storage/error_locations.h"
@@ -253,6 +256,11 @@ void undoRun(FileSystem& fileSystem, const std::string& path, const Journal& jou
       work.check(fileSystem.unlink(work.pathOf(journal.staging, install.name)),
                  installedFileSubject(i), LocationOperation::kUnlink);
     }
+    for (const JournalFile& added : journal.added) {
+      if (!contains(kept, added.name)) continue;
+      work.check(fileSystem.unlink(work.pathOf(journal.staging, added.name)),
+                 LocationSubject::kBackupFile, LocationOperation::kUnlink);
+    }
     // Both directories are synced before S goes, so that the moves back out
     // of it are durable before its removal can be.
     work.syncFolder(journal.staging);
@@ -342,7 +350,31 @@ class Commit {
   }
 
  private:
+  // The names of the files added to S must not meet those of the files
+  // that S receives, nor each other, nor break the journal's lines.
+  void checkBackupFileNames() const {
+    for (std::size_t i = 0; i < request_.backupFiles.size(); ++i) {
+      const std::string& name = request_.backupFiles[i].name;
+      const bool unusable = name.empty() || name == "." || name == ".." ||
+                            std::any_of(name.begin(), name.end(), [](char c) {
+                              return c == '/' || static_cast<unsigned char>(c) <= ' ';
+                            });
+      bool clash = matchesAny(name, request_.moveAside);
+      for (const FileInstall& install : request_.installs) {
+        clash = clash || equalsIgnoringCase(name, install.name);
+      }
+      for (std::size_t j = 0; j < i; ++j) {
+        clash = clash || equalsIgnoringCase(name, request_.backupFiles[j].name);
+      }
+      if (unusable || clash) {
+        throw std::invalid_argument("a file added to the backup folder cannot be named '" + name +
+                                    "'");
+      }
+    }
+  }
+
   void plan() {
+    checkBackupFileNames();
     const std::set<std::string> entries = work_.list(path_, LocationSubject::kDirectory);
     for (std::size_t i = 0; i < request_.installs.size(); ++i) {
       const FileInstall& install = request_.installs[i];
@@ -381,6 +413,10 @@ class Commit {
       if (!print) continue;
       (aside ? journal_.aside : journal_.discarded)
           .push_back(JournalFile{entry, print->size, print->crc});
+    }
+    for (const BackupFile& file : request_.backupFiles) {
+      const Fingerprint print = fingerprintOf(file.contents);
+      journal_.added.push_back(JournalFile{file.name, print.size, print.crc});
     }
     const std::string base = backupFolderName(now_);
     for (int n = 1;; ++n) {
@@ -439,6 +475,7 @@ class Commit {
       work_.writeNewFile(work_.pathOf(staging, name), old, planned.old->mode,
                          root ? planned.old : std::nullopt, subject);
     }
+    writeBackupFiles(root);
     for (std::size_t i = 0; i < planned_.size(); ++i) {
       const PlannedInstall& planned = planned_[i];
       const mode_t mode = planned.old ? planned.old->mode : planned.request->modeWhenNew;
@@ -451,6 +488,23 @@ class Commit {
     }
     work_.syncFolder(staging);
     work_.syncDirectory();
+  }
+
+  // The added files take after the first file backed up, so a report of
+  // the names is no more open to others than the names themselves.
+  void writeBackupFiles(bool root) {
+    std::optional<FileStatus> like;
+    for (const PlannedInstall& planned : planned_) {
+      if (planned.old) {
+        like = planned.old;
+        break;
+      }
+    }
+    const mode_t mode = like ? static_cast<mode_t>(like->mode & 0666) : 0644;
+    for (const BackupFile& file : request_.backupFiles) {
+      work_.writeNewFile(work_.pathOf(journal_.staging, file.name), file.contents, mode,
+                         root ? like : std::nullopt, LocationSubject::kBackupFile);
+    }
   }
 
   void commitPoint() {
@@ -497,7 +551,8 @@ std::string commitFiles(FileSystem& fileSystem, const std::string& path,
 }
 
 CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldFiles,
-                               const DataFiles& newFiles) {
+                               const DataFiles& newFiles,
+                               const std::vector<BackupFile>& backupFiles) {
   CommitRequest request;
   request.installs = {
       {names.name2, newFiles.names, std::span<const std::uint8_t>(oldFiles.names)},
@@ -506,13 +561,15 @@ CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldF
   };
   request.moveAside = {"alpha.dat"};
   request.discard = {"name2.tmp"};
+  request.backupFiles = backupFiles;
   return request;
 }
 
 std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
-                            const DataFiles& newFiles, std::time_t now) {
+                            const DataFiles& newFiles, const std::vector<BackupFile>& backupFiles,
+                            std::time_t now) {
   return commitFiles(directory.fileSystem(), directory.path(),
-                     dataFilesRequest(directory.names(), oldFiles, newFiles), now);
+                     dataFilesRequest(directory.names(), oldFiles, newFiles, backupFiles), now);
 }
 
 RecoveryOutcome recoverInterruptedRun(const std::string& path) {
@@ -520,8 +577,7 @@ RecoveryOutcome recoverInterruptedRun(const std::string& path) {
 }
 
 RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string& givenPath) {
-  const std::string path =
-      givenPath.empty() || givenPath.back() == '/' ? givenPath : givenPath + "/";
+  const std::string path = directoryPrefix(givenPath);
   DirectoryWork work(fileSystem, path, LocationUnit::kRecovery);
   OpenedFile directory = openFile(fileSystem, path, O_RDONLY | O_DIRECTORY);
   if (directory.error != 0) return RecoveryOutcome::kNothingToDo;

@@ -23,16 +23,26 @@ struct CommitUndone {
   IoError cause;
 };
 
+// A file written into the new backup folder beside the old files, such as
+// the change report.
+struct BackupFile {
+  std::string name;
+  std::span<const std::uint8_t> contents;
+};
+
 // Puts `newFiles` in the place of `oldFiles` in `directory`, keeps the old
 // files (and ALPHA.DAT when present) in a new folder
 // treskavine-backup-YYYYMMDD-HHMMSS (local time of `now`; -2, -3 ... when the
-// name exists) and removes ALPHA.DAT and any NAME2.TMP. Returns the backup
-// folder's name (not its path). Throws CommitUndone when it failed and was
-// undone, IoError when it failed and could not be undone either (the journal
-// then lets the next start finish the work).
-// REQUIRES: `oldFiles` is what readDataFiles(directory) read.
+// name exists), writes `backupFiles` into that folder and removes ALPHA.DAT
+// and any NAME2.TMP. Returns the backup folder's name (not its path). Throws
+// CommitUndone when it failed and was undone, IoError when it failed and
+// could not be undone either (the journal then lets the next start finish
+// the work).
+// REQUIRES: `oldFiles` is what readDataFiles(directory) read; no name of
+// `backupFiles` is that of a data file or of ALPHA.DAT.
 std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
-                            const DataFiles& newFiles, std::time_t now);
+                            const DataFiles& newFiles, const std::vector<BackupFile>& backupFiles,
+                            std::time_t now);
 
 // The general commit that commitDataFiles makes, for any set of files.
 struct FileInstall {
@@ -58,17 +68,27 @@ struct CommitRequest {
   // Entries matched without regard to case that are removed once the commit
   // is done ("name2.tmp"); regular files only.
   std::vector<std::string> discard;
+  // Written into the backup folder, synced and named in the journal before
+  // the commit point, so that they are there exactly when the commit is:
+  // an undo removes them with the folder. Each takes the permission bits of
+  // the first file backed up, less execute bits (and its owner, when
+  // running as root), or 0644 when no file is backed up.
+  std::vector<BackupFile> backupFiles;
 };
 // `path` ends in '/'. Returns the backup folder's name; throws as
-// commitDataFiles.
+// commitDataFiles, and std::invalid_argument, before anything is done, when
+// a name of `backupFiles` is that of an install or of an entry moved aside
+// (without regard to case), or appears twice.
 std::string commitFiles(FileSystem& fileSystem, const std::string& path,
                         const CommitRequest& request, std::time_t now);
 
 // The request that commitDataFiles makes: the three files installed under
-// the names they have, ALPHA.DAT moved aside, NAME2.TMP discarded. The
-// request refers to the bytes of `oldFiles` and `newFiles`.
+// the names they have, ALPHA.DAT moved aside, NAME2.TMP discarded,
+// `backupFiles` written into the backup folder. The request refers to the
+// bytes of `oldFiles`, `newFiles` and `backupFiles`.
 CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldFiles,
-                               const DataFiles& newFiles);
+                               const DataFiles& newFiles,
+                               const std::vector<BackupFile>& backupFiles = {});
 
 enum class RecoveryOutcome { kNothingToDo, kCompleted, kUndone };
 

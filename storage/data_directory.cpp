@@ -58,8 +58,7 @@ ProbeOutcome probeDataDirectory(const std::string& path) {
 }
 
 ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& givenPath) {
-  const std::string path =
-      givenPath.empty() || givenPath.back() == '/' ? givenPath : givenPath + "/";
+  const std::string path = directoryPrefix(givenPath);
   const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
   if (!listing.ok()) return {ProbeResult::kNotFound, nullptr, "", ""};
 

@@ -5,7 +5,9 @@
 //              commit (before its commit point), 0004 finishing a commit
 //              (after it, also when recovery completes a run), 0005 undoing
 //              a commit (also when recovery undoes a run), 0006 recovery
-//              reading the journal. Unit 0001 is the program flow
+//              reading the journal, 0007 the restore command reading the
+//              backup folder and holding the data directory
+//              (run/restore_command.h). Unit 0001 is the program flow
 //              (run/error_locations.h).
 //   low half   two hex digits for the subject (LocationSubject), two for the
 //              operation that failed (LocationOperation).
@@ -29,6 +31,7 @@ enum class LocationUnit : std::uint16_t {
   kCommitFinish = 0x0004,
   kCommitUndo = 0x0005,
   kRecovery = 0x0006,
+  kRestore = 0x0007,
 };
 
 enum class LocationSubject : std::uint8_t {
@@ -38,8 +41,9 @@ enum class LocationSubject : std::uint8_t {
   kMarriages = 0x03,     // MARR2.DAT (the third); further installed files count on
   kJournal = 0x10,       // the commit's journal
   kBackupFolder = 0x20,  // the backup folder, under its temporary or its final name
-  kMovedAside = 0x30,    // ALPHA.DAT, moved into the backup folder
+  kMovedAside = 0x30,    // ALPHA.DAT, moved into the backup folder (or read from one)
   kDiscarded = 0x40,     // a NAME2.TMP left by an earlier program, removed
+  kBackupFile = 0x50,    // a file written into the backup folder (changes.txt)
 };
 
 enum class LocationOperation : std::uint8_t {

@@ -138,6 +138,13 @@ using NativeFileSystem = WindowsFileSystem;
 using NativeFileSystem = PosixFileSystem;
 #endif
 
+// A directory's path as the prefix that entry names are appended to. On
+// POSIX a '/' is appended when it is missing. On Windows a longer path gets a
+// '\' when it ends in none, and one of one or two characters stays as it is,
+// as DOS took it: "D:" is the current directory of drive D, and "AB" puts AB
+// before each name.
+std::string directoryPrefix(const std::string& directory);
+
 // Whether this process may give files to other owners (root; never on
 // Windows).
 bool processIsSuperuser();

@@ -80,11 +80,18 @@ std::string encodeJournal(const Journal& journal) {
   for (const JournalInstall& install : journal.installs) {
     text += "install " + install.name + " " + install.temporary + " " +
             std::to_string(install.newSize) + " " + hex(install.newCrc);
-    text += install.old ? " " + std::to_string(install.old->size) + " " + hex(install.old->crc)
-                        : std::string(" - -");
+    if (install.old) {
+      text += " ";
+      text += std::to_string(install.old->size);
+      text += " ";
+      text += hex(install.old->crc);
+    } else {
+      text += " - -";
+    }
     text += "\n";
   }
   for (const JournalFile& file : journal.aside) text += "aside " + fileFields(file) + "\n";
+  for (const JournalFile& file : journal.added) text += "add " + fileFields(file) + "\n";
   for (const JournalFile& file : journal.discarded) text += "discard " + fileFields(file) + "\n";
   text += "end " + hex(crc32(text)) + "\n";
   return text;
@@ -140,10 +147,16 @@ std::optional<DecodedJournal> decodeJournal(std::string_view text) {
         install.old = old;
       }
       journal.installs.push_back(install);
-    } else if ((kind == "aside" || kind == "discard") && fields.size() == 4) {
+    } else if ((kind == "aside" || kind == "add" || kind == "discard") && fields.size() == 4) {
       JournalFile file;
       if (!parseFile(fields, 1, file)) return std::nullopt;
-      (kind == "aside" ? journal.aside : journal.discarded).push_back(file);
+      if (kind == "aside") {
+        journal.aside.push_back(file);
+      } else if (kind == "add") {
+        journal.added.push_back(file);
+      } else {
+        journal.discarded.push_back(file);
+      }
     } else {
       return std::nullopt;
     }

@@ -14,6 +14,8 @@
 //                          are "-" when there was no NAME before
 //   aside NAME SIZE CRC    moved into the backup folder before the new
 //                          files appear (ALPHA.DAT)
+//   add NAME SIZE CRC      written into the backup folder beside the old
+//                          files (the change report, changes.txt)
 //   discard NAME SIZE CRC  removed once the commit is done (NAME2.TMP)
 //   end CRC                the CRC-32 of every byte before this line
 // and, written and synced only when everything before it is durable, the
@@ -56,6 +58,7 @@ struct Journal {
   std::string backup;
   std::vector<JournalInstall> installs;
   std::vector<JournalFile> aside;
+  std::vector<JournalFile> added;  // written into the backup folder
   std::vector<JournalFile> discarded;
 };
 

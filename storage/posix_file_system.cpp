@@ -131,6 +131,11 @@ int PosixFileSystem::lockExclusive(int fd) {
   return errorOf(result);
 }
 
+std::string directoryPrefix(const std::string& directory) {
+  if (directory.empty() || directory.back() == '/') return directory;
+  return directory + '/';
+}
+
 bool processIsSuperuser() { return ::geteuid() == 0; }
 
 void killThisProcess() {

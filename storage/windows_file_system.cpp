@@ -343,6 +343,11 @@ int WindowsFileSystem::lockExclusive(int fd) {
   return 0;
 }
 
+std::string directoryPrefix(const std::string& directory) {
+  if (directory.size() <= 2 || isSeparator(directory.back())) return directory;
+  return directory + '\\';
+}
+
 bool processIsSuperuser() { return false; }
 
 void killThisProcess() {

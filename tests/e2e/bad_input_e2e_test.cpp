@@ -186,6 +186,8 @@ TEST(UnusableDataDirectory, EndsWithTheErrorReportAndItsNumberAndChangesNothing)
     EXPECT_EQ(reportedError(run), c.number) << run.describe();
     EXPECT_TRUE(run.exited(c.number)) << run.describe();
     EXPECT_EQ(testing::differences(before, testing::snapshotOf(dir.path())), "");
+    // So that the directory can go again when the test does not run as root.
+    chmod(dir.path().c_str(), 0755);
   }
 }
 
@@ -209,7 +211,7 @@ TEST(UnusableDataDirectory, AnIndiv2ThatCannotBeOpenedForWritingIsToldBelowTheMe
     // Taken before the file is shut, when the test can still read it.
     const DirectorySnapshot before = testing::snapshotOf(dir.path());
     const std::string indiv2 = dir.path() + "INDIV2.DAT";
-    const mode_t open = before.at("INDIV2.DAT").mode;
+    const mode_t originalMode = before.at("INDIV2.DAT").mode;
     ASSERT_EQ(chmod(indiv2.c_str(), c.mode), 0);
 
     // The input ends at the next title screen, which is drawn over the
@@ -220,7 +222,7 @@ TEST(UnusableDataDirectory, AnIndiv2ThatCannotBeOpenedForWritingIsToldBelowTheMe
     EXPECT_EQ(screen[11], at(22, "Data Files not found in ./")) << run.describe();
     EXPECT_EQ(screen[12], at(22, c.why)) << run.describe();
     EXPECT_EQ(screen[4], at(36, "TRESKAVINE")) << "a new cycle begins";
-    ASSERT_EQ(chmod(indiv2.c_str(), open), 0);
+    ASSERT_EQ(chmod(indiv2.c_str(), originalMode), 0);
     EXPECT_EQ(testing::differences(before, testing::snapshotOf(dir.path())), "");
   }
 }

@@ -17,14 +17,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "e2e/piped_run.h"
 #include "storage/error_locations.h"
+#include "storage/journal.h"
 #include "support/temp_directory.h"
 #include "support/terminal_session.h"
 #include "tools/paf_data_maker.h"
@@ -66,7 +67,7 @@ std::string withoutSlash(const std::string& path) { return path.substr(0, path.s
 PipedRun runWithPlan(const std::string& directory, const std::string& plan) {
   PipedProgram program;
   program.input = testing::dialogueScript(directory, kEditKeys);
-  if (!plan.empty()) program.environment = {"TRESKAVINE_FAULT=" + plan};
+  program.environment = {"TRESKAVINE_FAULT=" + plan};
   return testing::runPiped(program, kRunTimeout);
 }
 
@@ -198,6 +199,28 @@ std::optional<Left> requiredLeft(const JudgedRun& judged) {
   return std::nullopt;
 }
 
+// A start that only opens the directory and quits, which finishes or undoes
+// an interrupted commit; then the verdict on what the directory holds,
+// which must be `required` when set. Returns "" when all is well.
+std::string restartAndJudge(const std::string& directory, const ReferenceSets& reference,
+                            std::optional<Left> required, std::optional<Left>& left) {
+  PipedProgram reopen;
+  reopen.input = testing::reopenScript(directory);
+  const PipedRun restart = testing::runPiped(reopen, kRunTimeout);
+  if (!restart.exited(0) || !holds(restart.output, "User Terminated")) {
+    return "the start after it failed: " + restart.describe() + "\nEntries:\n" +
+           testing::describe(testing::snapshotOf(directory));
+  }
+  std::string problems;
+  left = judgeDirectory(directory, reference, problems);
+  if (!left) return problems;
+  if (required && *required != *left) {
+    return std::string("it should have left the ") +
+           (*required == Left::kOldFiles ? "old" : "new") + " files, but left the others";
+  }
+  return "";
+}
+
 // --- One fault point. ---
 
 struct FaultMode {
@@ -208,10 +231,14 @@ struct FaultMode {
   bool keepPart = false;
 };
 
-struct FaultCase {
-  const FaultMode* mode;
-  std::uint64_t operation;
-};
+std::string planFor(const FaultMode& mode, std::uint64_t operation, const std::string& directory) {
+  const std::string n = std::to_string(operation);
+  if (mode.failure != nullptr) return "fail:" + n + ":" + mode.failure->name;
+  if (!mode.powerCut) return "kill:" + n;
+  if (!mode.keepPart) return "powercut:" + n + ":drop:" + withoutSlash(directory);
+  return "powercut:" + n + ":part:" + std::to_string(operation * 7919 + 13) + ":" +
+         withoutSlash(directory);
+}
 
 struct CaseResult {
   std::optional<RunEnd> end;
@@ -219,94 +246,59 @@ struct CaseResult {
   std::string problems;  // empty when the case passed
 };
 
-std::string planFor(const FaultCase& c, const std::string& directory) {
-  const std::string n = std::to_string(c.operation);
-  if (c.mode->failure != nullptr) return "fail:" + n + ":" + c.mode->failure->name;
-  if (!c.mode->powerCut) return "kill:" + n;
-  if (!c.mode->keepPart) return "powercut:" + n + ":drop:" + withoutSlash(directory);
-  return "powercut:" + n + ":part:" + std::to_string(c.operation * 7919 + 13) + ":" +
-         withoutSlash(directory);
-}
-
-CaseResult runFaultCase(const FaultCase& c, const datamaker::PafDataSet& data,
-                        const ReferenceSets& reference) {
+CaseResult runFaultCase(const FaultMode& mode, std::uint64_t operation,
+                        const datamaker::PafDataSet& data, const ReferenceSets& reference) {
   CaseResult result;
   TempDirectory dir;
   datamaker::writePafDataSet(dir.path(), data);
-  const std::string plan = planFor(c, dir.path());
-  const std::string where = c.mode->label + " at operation " + std::to_string(c.operation) + ": ";
+  const std::string plan = planFor(mode, operation, dir.path());
 
   const PipedRun faulted = runWithPlan(dir.path(), plan);
   JudgedRun judged;
-  if (c.mode->failure != nullptr) {
-    judged = judgeFailedRun(faulted, *c.mode->failure);
+  if (mode.failure != nullptr) {
+    judged = judgeFailedRun(faulted, *mode.failure);
   } else if (faulted.signal == SIGKILL) {
     judged.end = RunEnd::kKilled;
   }
   if (!judged.end) {
-    result.problems =
-        where + "the run ended in a way it must not (" + plan + "): " + faulted.describe();
+    result.problems = "the run ended in a way it must not: " + faulted.describe();
     return result;
   }
   result.end = judged.end;
   if (*judged.end == RunEnd::kCommitUndone &&
       !(testing::snapshotOf(dir.path()) == reference.before)) {
-    result.problems = where + "told the user the files are as they were, but they are not:\n" +
-                      testing::describe(testing::snapshotOf(dir.path()));
+    result.problems = "it told the user the files are as they were, but they are not:\n" +
+                      testing::differences(reference.before, testing::snapshotOf(dir.path()));
     return result;
   }
-
-  PipedProgram reopen;
-  reopen.input = testing::reopenScript(dir.path());
-  const PipedRun restart = testing::runPiped(reopen, kRunTimeout);
-  if (!restart.exited(0) || !holds(restart.output, "User Terminated")) {
-    result.problems = where + "the start after it failed: " + restart.describe() + "\nentries:\n" +
-                      testing::describe(testing::snapshotOf(dir.path()));
-    return result;
-  }
-  std::string problems;
-  result.left = judgeDirectory(dir.path(), reference, problems);
-  if (!result.left) {
-    result.problems = where + problems + "the faulted run: " + faulted.describe();
-    return result;
-  }
-  const std::optional<Left> required = requiredLeft(judged);
-  if (required && *required != *result.left) {
-    result.problems = where + "the run ended with " + nameOf(*judged.end) + " but left the " +
-                      (*result.left == Left::kOldFiles ? "old" : "new") +
-                      " files: " + faulted.describe();
+  result.problems = restartAndJudge(dir.path(), reference, requiredLeft(judged), result.left);
+  if (!result.problems.empty()) {
+    result.problems += "\nThe run under the fault (" + plan + "): " + faulted.describe();
   }
   return result;
 }
 
-// Runs every case on a few threads; each case is one or two child processes
-// that wait on nothing but themselves.
-std::vector<CaseResult> runAll(const std::vector<FaultCase>& cases,
-                               const datamaker::PafDataSet& data, const ReferenceSets& reference) {
-  std::vector<CaseResult> results(cases.size());
+// Runs work(0) to work(count - 1) on a few threads; each is one or a few
+// child processes that wait on nothing but themselves.
+template <typename Work>
+void runInParallel(std::size_t count, Work work) {
   std::size_t next = 0;
   std::mutex lock;
-  auto work = [&] {
+  auto worker = [&] {
     for (;;) {
       std::size_t i;
       {
         std::lock_guard<std::mutex> guard(lock);
-        if (next == cases.size()) return;
+        if (next == count) return;
         i = next++;
       }
-      try {
-        results[i] = runFaultCase(cases[i], data, reference);
-      } catch (const std::exception& e) {
-        results[i].problems = cases[i].mode->label + " at operation " +
-                              std::to_string(cases[i].operation) + ": " + e.what();
-      }
+      work(i);
     }
   };
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
+  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(worker);
   for (std::thread& t : threads) t.join();
-  return results;
 }
 
 std::uint64_t readCount(const std::string& file) {
@@ -316,49 +308,68 @@ std::uint64_t readCount(const std::string& file) {
   return count;
 }
 
+// The data set, the files an uninterrupted run makes of it, and the number
+// of file operations of that run.
+struct Baseline {
+  datamaker::PafDataSet data = faultDataSet();
+  ReferenceSets reference;
+  std::uint64_t operations = 0;
+};
+
+void makeBaseline(Baseline& baseline) {
+  TempDirectory dir;
+  TempDirectory countFile;
+  datamaker::writePafDataSet(dir.path(), baseline.data);
+  baseline.reference.before = testing::snapshotOf(dir.path());
+  ASSERT_EQ(baseline.reference.before.size(), 4u) << testing::describe(baseline.reference.before);
+  const PipedRun run = runWithPlan(dir.path(), "count:" + countFile.path() + "count");
+  ASSERT_TRUE(run.exited(0)) << run.describe();
+  ASSERT_TRUE(holds(run.output, "FINISHED")) << run.describe();
+  const DirectorySnapshot after = testing::snapshotOf(dir.path());
+  ASSERT_EQ(testing::replacementProblems(baseline.reference.before, after), "")
+      << testing::describe(after);
+  ASSERT_EQ(testing::checkProblems(dir.path()), "");
+  for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"}) {
+    ASSERT_NE(after.at(name).bytes, baseline.reference.before.at(name).bytes) << name;
+    baseline.reference.newDataFiles[name] = after.at(name).bytes;
+  }
+  baseline.operations = readCount(countFile.path() + "count");
+  ASSERT_GT(baseline.operations, 0u);
+}
+
 // The errnos other than ENOSPC are tried at every operation too, except
 // under AddressSanitizer, where every start of the program costs several
-// times as much: there they are tried at every third operation (ENOSPC,
+// times as much: there they are tried at one operation in three (ENOSPC,
 // kills and power cuts still at every one).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kOtherErrnoStride = 3;
 #else
 constexpr std::uint64_t kOtherErrnoStride = 1;
 #endif
+// Recovery is cut short at each of its operations both by a kill and by a
+// power cut; under AddressSanitizer by one of the two in turn.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBothCutsAtEveryRecoveryOperation = false;
+#else
+constexpr bool kBothCutsAtEveryRecoveryOperation = true;
+#endif
 
 TEST(FaultInjectionEndToEnd, EveryFailureKillAndPowerCutLeavesTheOldFilesOrTheNewOnes) {
-  const datamaker::PafDataSet data = faultDataSet();
-  ReferenceSets reference;
-
-  // The uninterrupted run, which also counts its file operations.
-  TempDirectory counted;
-  TempDirectory countFile;
-  datamaker::writePafDataSet(counted.path(), data);
-  reference.before = testing::snapshotOf(counted.path());
-  ASSERT_EQ(reference.before.size(), 4u) << testing::describe(reference.before);
-  const PipedRun uninterrupted = runWithPlan(counted.path(), "count:" + countFile.path() + "count");
-  ASSERT_TRUE(uninterrupted.exited(0)) << uninterrupted.describe();
-  ASSERT_TRUE(holds(uninterrupted.output, "FINISHED")) << uninterrupted.describe();
-  const DirectorySnapshot after = testing::snapshotOf(counted.path());
-  ASSERT_EQ(testing::replacementProblems(reference.before, after), "") << testing::describe(after);
-  ASSERT_EQ(testing::checkProblems(counted.path()), "");
-  for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"}) {
-    ASSERT_NE(after.at(name).bytes, reference.before.at(name).bytes) << name << " unchanged";
-    reference.newDataFiles[name] = after.at(name).bytes;
-  }
-  const std::uint64_t count = readCount(countFile.path() + "count");
-  ASSERT_GT(count, 0u);
+  Baseline baseline;
+  makeBaseline(baseline);
+  if (HasFatalFailure()) return;
+  const std::uint64_t count = baseline.operations;
 
   // The count is exact: a kill at the last operation strikes, one past it
   // never comes.
   {
     TempDirectory dir;
-    datamaker::writePafDataSet(dir.path(), data);
+    datamaker::writePafDataSet(dir.path(), baseline.data);
     EXPECT_EQ(runWithPlan(dir.path(), "kill:" + std::to_string(count)).signal, SIGKILL);
   }
   {
     TempDirectory dir;
-    datamaker::writePafDataSet(dir.path(), data);
+    datamaker::writePafDataSet(dir.path(), baseline.data);
     const PipedRun past = runWithPlan(dir.path(), "kill:" + std::to_string(count + 1));
     EXPECT_TRUE(past.exited(0)) << past.describe();
   }
@@ -370,6 +381,10 @@ TEST(FaultInjectionEndToEnd, EveryFailureKillAndPowerCutLeavesTheOldFilesOrTheNe
   modes.push_back({"kill", "kill"});
   modes.push_back({"power cut (drop)", "power cut", nullptr, true, false});
   modes.push_back({"power cut (keep part)", "power cut", nullptr, true, true});
+  struct FaultCase {
+    const FaultMode* mode;
+    std::uint64_t operation;
+  };
   std::vector<FaultCase> cases;
   for (const FaultMode& mode : modes) {
     const bool strided = mode.failure != nullptr && mode.label != "ENOSPC";
@@ -377,7 +392,15 @@ TEST(FaultInjectionEndToEnd, EveryFailureKillAndPowerCutLeavesTheOldFilesOrTheNe
       cases.push_back({&mode, n});
     }
   }
-  const std::vector<CaseResult> results = runAll(cases, data, reference);
+  std::vector<CaseResult> results(cases.size());
+  runInParallel(cases.size(), [&](std::size_t i) {
+    try {
+      results[i] =
+          runFaultCase(*cases[i].mode, cases[i].operation, baseline.data, baseline.reference);
+    } catch (const std::exception& e) {
+      results[i].problems = e.what();
+    }
+  });
 
   // Tally and report.
   std::map<std::string, std::map<std::string, int>> tally;  // mode -> outcome -> runs
@@ -391,7 +414,9 @@ TEST(FaultInjectionEndToEnd, EveryFailureKillAndPowerCutLeavesTheOldFilesOrTheNe
     ++pointsOfMode[label];
     if (!r.problems.empty()) {
       ++failures;
-      if (failures <= 10) ADD_FAILURE() << r.problems;
+      if (failures <= 10) {
+        ADD_FAILURE() << label << " at operation " << cases[i].operation << ": " << r.problems;
+      }
       ++tally[label]["WRONG"];
       continue;
     }
@@ -402,23 +427,138 @@ TEST(FaultInjectionEndToEnd, EveryFailureKillAndPowerCutLeavesTheOldFilesOrTheNe
 
   std::cout << "file operations of an uninterrupted run: " << count << "\n"
             << "fault points: fail " << pointsOfKind["fail"] << " (";
+  const char* separator = "";
   for (const FailureErrno& failure : kFailureErrnos) {
-    std::cout << failure.name << " " << pointsOfMode[failure.name]
-              << (&failure == &kFailureErrnos[3] ? "" : ", ");
+    std::cout << separator << failure.name << " " << pointsOfMode[failure.name];
+    separator = ", ";
   }
   if (kOtherErrnoStride > 1) {
-    std::cout << "; EIO, EACCES, EROFS at every " << kOtherErrnoStride << "rd operation";
+    std::cout << "; EIO, EACCES, EROFS at one operation in " << kOtherErrnoStride;
   }
   std::cout << "), kill " << pointsOfKind["kill"] << ", power cut " << pointsOfKind["power cut"]
             << " (drop " << pointsOfMode["power cut (drop)"] << ", keep part "
             << pointsOfMode["power cut (keep part)"] << ")\n";
   for (const FaultMode& mode : modes) {
     std::cout << "  " << mode.label << ":";
-    for (const auto& [outcome, runs] : tally[mode.label])
+    for (const auto& [outcome, runs] : tally[mode.label]) {
       std::cout << " " << runs << " " << outcome << ";";
+    }
     std::cout << "\n";
   }
   std::cout << "runs that left anything but the old or the new files: " << failures << "\n";
+}
+
+// Whether a kill at `operation` leaves a journal, and whether it holds the
+// commit record.
+std::optional<bool> journalCommittedAfterKill(const Baseline& baseline, std::uint64_t operation) {
+  TempDirectory dir;
+  datamaker::writePafDataSet(dir.path(), baseline.data);
+  runWithPlan(dir.path(), "kill:" + std::to_string(operation));
+  const std::string journal = dir.path() + std::string(kJournalName);
+  if (!std::filesystem::exists(journal)) return std::nullopt;
+  std::ifstream in(journal, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::optional<DecodedJournal> decoded = decodeJournal(text);
+  return decoded && decoded->committed;
+}
+
+// Recovery itself may be cut short. A run is killed just before it writes
+// the commit record (recovery then undoes it), or just after (recovery
+// finishes it); the start that recovers is killed, or the power cut, at
+// each of its own operations; and the start after that must still find the
+// old files in the first case and the new ones in the second.
+TEST(FaultInjectionEndToEnd, AKillOrPowerCutDuringRecoveryIsRecoveredFromToo) {
+  Baseline baseline;
+  makeBaseline(baseline);
+  if (HasFatalFailure()) return;
+
+  // From the end down: the last kill point that leaves a committed journal
+  // is met first, then the one before it leaves an uncommitted one.
+  std::optional<std::uint64_t> lastUncommitted;
+  std::optional<std::uint64_t> firstCommitted;
+  for (std::uint64_t n = baseline.operations; n >= 1 && !lastUncommitted; --n) {
+    const std::optional<bool> committed = journalCommittedAfterKill(baseline, n);
+    if (!committed) continue;
+    if (*committed) {
+      firstCommitted = n;
+    } else {
+      lastUncommitted = n;
+    }
+  }
+  ASSERT_TRUE(lastUncommitted && firstCommitted) << "no kill point leaves a journal";
+
+  const struct {
+    std::uint64_t kill;
+    Left left;
+    const char* recovery;
+  } interrupted[] = {
+      {*lastUncommitted, Left::kOldFiles, " was undone"},
+      {*firstCommitted, Left::kNewFiles, " was completed"},
+  };
+  const FaultMode modes[] = {
+      {"kill", "kill"},
+      {"power cut (drop)", "power cut", nullptr, true, false},
+  };
+  for (const auto& point : interrupted) {
+    SCOPED_TRACE("killed at operation " + std::to_string(point.kill));
+    auto killedRun = [&](const std::string& directory) {
+      datamaker::writePafDataSet(directory, baseline.data);
+      const PipedRun run = runWithPlan(directory, "kill:" + std::to_string(point.kill));
+      if (run.signal != SIGKILL) throw std::runtime_error("not killed: " + run.describe());
+    };
+    // The operations of the start that recovers.
+    std::uint64_t operations = 0;
+    {
+      TempDirectory dir;
+      TempDirectory countFile;
+      killedRun(dir.path());
+      PipedProgram reopen;
+      reopen.input = testing::reopenScript(dir.path());
+      reopen.environment = {"TRESKAVINE_FAULT=count:" + countFile.path() + "count"};
+      const PipedRun run = testing::runPiped(reopen, kRunTimeout);
+      ASSERT_TRUE(run.exited(0)) << run.describe();
+      ASSERT_TRUE(holds(run.output, point.recovery)) << run.describe();
+      operations = readCount(countFile.path() + "count");
+      ASSERT_GT(operations, 0u);
+    }
+    const std::size_t cutsPerOperation = kBothCutsAtEveryRecoveryOperation ? 2 : 1;
+    std::vector<std::string> problems(cutsPerOperation * operations);
+    runInParallel(problems.size(), [&](std::size_t i) {
+      const FaultMode& mode = modes[i % 2];
+      const std::uint64_t m = i / cutsPerOperation + 1;
+      try {
+        TempDirectory dir;
+        killedRun(dir.path());
+        PipedProgram reopen;
+        reopen.input = testing::reopenScript(dir.path());
+        reopen.environment = {"TRESKAVINE_FAULT=" + planFor(mode, m, dir.path())};
+        const PipedRun cut = testing::runPiped(reopen, kRunTimeout);
+        if (cut.signal != SIGKILL) {
+          problems[i] = "the recovering start was not killed: " + cut.describe();
+          return;
+        }
+        std::optional<Left> left;
+        problems[i] = restartAndJudge(dir.path(), baseline.reference, point.left, left);
+      } catch (const std::exception& e) {
+        problems[i] = e.what();
+      }
+      if (!problems[i].empty()) {
+        problems[i] =
+            mode.label + " at operation " + std::to_string(m) + " of recovery: " + problems[i];
+      }
+    });
+    int failures = 0;
+    for (const std::string& p : problems) {
+      if (p.empty()) continue;
+      if (++failures <= 10) ADD_FAILURE() << p;
+    }
+    EXPECT_EQ(failures, 0);
+    std::cout << "killed at operation " << point.kill << " (recovery" << point.recovery
+              << "): recovery cut short at each of its " << operations << " operations, "
+              << (kBothCutsAtEveryRecoveryOperation ? "by a kill and by a power cut"
+                                                    : "by a kill or a power cut in turn")
+              << "\n";
+  }
 }
 
 // --- One run at a time. ---

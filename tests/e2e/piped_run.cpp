@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "run/change_report.h"
 #include "run/check_command.h"
 #include "storage/file_operations.h"
 #include "support/terminal_session.h"
@@ -273,6 +273,14 @@ std::string replacementProblems(const DirectorySnapshot& before, const Directory
 
   DirectorySnapshot expected;
   expected[folder] = after.at(folder);
+  // The change report, whose text names the time and the directory.
+  const std::string report = folder + "/" + kChangeReportName;
+  const auto written = after.find(report);
+  if (written == after.end() || written->second.directory || written->second.bytes.empty()) {
+    problems << "no change report " << report << "\n";
+  } else {
+    expected[report] = written->second;
+  }
   for (const auto& [name, entry] : before) {
     const bool topLevel = name.find('/') == std::string::npos;
     if (topLevel && isOneOf(name, {"name2.dat", "indiv2.dat", "marr2.dat"})) {

@@ -84,10 +84,11 @@ std::string differences(const DirectorySnapshot& expected, const DirectorySnapsh
 bool isBackupFolderName(const std::string& name);
 
 // Checks that `after` is what a complete run leaves of `before`: the three
-// data files under the names they had (the contents are not compared here),
-// one backup folder holding exactly the data files and ALPHA.DAT of
-// `before`, byte for byte, ALPHA.DAT and NAME2.TMP gone, every other entry
-// of `before` unchanged, and nothing more. Returns "" when it is so, else
+// data files under the names and with the permissions they had (the contents
+// are not compared here), one backup folder holding exactly the data files
+// and ALPHA.DAT of `before`, byte for byte, and the change report, ALPHA.DAT
+// and NAME2.TMP gone, every other entry of `before` unchanged, and nothing
+// more. Returns "" when it is so, else
 // what is wrong. `backupFolder` receives the folder's name.
 std::string replacementProblems(const DirectorySnapshot& before, const DirectorySnapshot& after,
                                 std::string* backupFolder = nullptr);

@@ -281,6 +281,7 @@ TEST(CheckCommand, UnreadableDirectoriesAreStatusTwo) {
   }
   std::filesystem::remove(dir.path() + "MARR2.DAT");
   dir.write("MARR2.DAT", files.marriages);
+#ifndef _WIN32  // a file system that ignores letter case cannot hold both
   dir.write("indiv2.dat", files.individuals);
   {
     const CheckOutcome outcome = checkDirectory(dir.path());
@@ -290,6 +291,7 @@ TEST(CheckCommand, UnreadableDirectoriesAreStatusTwo) {
     EXPECT_NE(outcome.lines[0].find("INDIV2.DAT"), std::string::npos);
     EXPECT_NE(outcome.lines[0].find("indiv2.dat"), std::string::npos);
   }
+#endif
 }
 
 TEST(CheckCommand, NeverWrites) {

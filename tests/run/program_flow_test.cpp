@@ -71,6 +71,9 @@ ScriptedConsole& openDirectory(ScriptedConsole& console, const std::string& path
 }
 
 TEST(OpeningDialogue, PathRulesOnPosix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes the DOS rules (dos_data_path_test.cpp)";
+#endif
   static const struct {
     const char* typed;
     const char* tidied;

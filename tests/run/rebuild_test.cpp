@@ -175,6 +175,15 @@ TEST(Rebuild, CheckRefusesPartialRecordsAndPointersPastTheNameFile) {
   }
 }
 
+TEST(Rebuild, EmptySlotsNeedNoNameFile) {
+  DataFiles files;
+  files.individuals.assign(2 * 92, 0);
+  files.marriages.assign(3 * 28, 0);
+  EXPECT_NO_THROW(checkDataFiles(files));
+  RecordingProgress progress;
+  EXPECT_EQ(rebuildDataFiles(files, EditChoices{}, progress).newNameCount, 2u);
+}
+
 TEST(Rebuild, CheckIgnoresDeletedRecordsAndAnUnprocessedMarriageFile) {
   DataFiles files = sampleFiles();
   storeSlotPointer(std::span(files.individuals).subspan(2 * 92, 92), 999, {0, 1});  // deleted

@@ -59,6 +59,7 @@ CommitScenario::CommitScenario(std::size_t nameRecords) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   const std::vector<std::uint8_t> alpha = text("PAF's index of the old names");
+  report = text("Changes made by treskavine\n\n  \"Name 1\" dropped\n");
   // A name file left by an earlier program that died: never to be taken for
   // this run's new name file.
   const std::vector<std::uint8_t> stray = newFiles.names;
@@ -84,6 +85,8 @@ CommitScenario::CommitScenario(std::size_t nameRecords) {
   after[backup + "/INDIV2.DAT"] = before["INDIV2.DAT"];
   after[backup + "/marr2.dat"] = before["marr2.dat"];
   after[backup + "/ALPHA.DAT"] = before["ALPHA.DAT"];
+  // With the permission bits of NAME2.DAT, the first file backed up.
+  after[backup + "/changes.txt"] = file(report, 0640);
 }
 
 }  // namespace treskavine::testing

@@ -15,12 +15,17 @@ namespace treskavine::testing {
 struct CommitScenario {
   // NAME2.DAT (0640), INDIV2.DAT (0600) and marr2.dat (0644) with old
   // contents, ALPHA.DAT, a stray Name2.tmp, a file of the user's and an
-  // earlier backup folder; a name file of `nameRecords` records.
+  // earlier backup folder; a name file of `nameRecords` records. The commit
+  // adds a change report, changes.txt, to the backup folder.
   explicit CommitScenario(std::size_t nameRecords = 6);
 
   // Writes `before` into the empty directory `path`.
   void lay(const std::string& path) const { makeTree(path, before); }
-  CommitRequest request() const { return dataFilesRequest(names, oldFiles, newFiles); }
+  CommitRequest request() const {
+    return dataFilesRequest(names, oldFiles, newFiles, backupFiles());
+  }
+  // The change report, referring to `report`.
+  std::vector<BackupFile> backupFiles() const { return {{"changes.txt", report}}; }
   // Commits through `fs` into `path`.
   std::string commit(FileSystem& fs, const std::string& path) const {
     return commitFiles(fs, path, request(), now);
@@ -28,6 +33,7 @@ struct CommitScenario {
 
   DataFileNames names;
   DataFiles oldFiles, newFiles;
+  std::vector<std::uint8_t> report;
   std::time_t now;
   std::string backup;  // the backup folder's name
   Tree before, after;

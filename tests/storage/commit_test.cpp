@@ -45,8 +45,8 @@ TEST(CommitDataFiles, ReplacesTheFilesAndKeepsTheOldOnesInTheBackupFolder) {
   ASSERT_EQ(probe.result, ProbeResult::kFound);
   const DataFiles oldFiles = readDataFiles(*probe.directory);
 
-  const std::string backup =
-      commitDataFiles(*probe.directory, oldFiles, scenario.newFiles, scenario.now);
+  const std::string backup = commitDataFiles(*probe.directory, oldFiles, scenario.newFiles,
+                                             scenario.backupFiles(), scenario.now);
 
   EXPECT_EQ(backup, scenario.backup);
   const Tree tree = snapshotTree(scratch.path());
@@ -110,6 +110,32 @@ TEST(CommitDataFiles, WritesFilesLargerThanOneTransferWhole) {
   scenario.commit(fs, scratch.path());
   const Tree tree = snapshotTree(scratch.path());
   EXPECT_TRUE(tree == scenario.after) << describeDifference(scenario.after, tree);
+}
+
+TEST(CommitFiles, RefusesBackupFileNamesThatMeetOthersBeforeDoingAnything) {
+  static const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"NAME2.DAT", "an installed file's, which the folder receives"},
+      {"Indiv2.Dat", "an installed file's in another letter case"},
+      {"alpha.dat", "the entry moved aside into the folder"},
+      {"CHANGES.TXT", "another added file's"},
+      {"my changes.txt", "a blank would break the journal's line"},
+      {"../changes.txt", "outside the folder"},
+      {"", "empty"},
+  };
+  for (const auto& c : cases) {
+    ScratchDirectory scratch;
+    const CommitScenario scenario;
+    scenario.lay(scratch.path());
+    CommitRequest request = scenario.request();
+    request.backupFiles.push_back({c.name, scenario.report});
+    PosixFileSystem posix;
+    EXPECT_THROW(commitFiles(posix, scratch.path(), request, scenario.now), std::invalid_argument)
+        << c.name << ": " << c.why;
+    EXPECT_EQ(snapshotTree(scratch.path()), scenario.before) << c.name;
+  }
 }
 
 // Fails to create the file whose name ends in `suffix` with `error`.

@@ -13,6 +13,7 @@ Journal sampleJournal() {
                               JournalFile{"NAME2.DAT", 840, 0x89ABCDEFu}});
   journal.installs.push_back({"indiv2.dat", "treskavine-new-indiv2.dat", 0, 0, std::nullopt});
   journal.aside.push_back({"ALPHA.DAT", 17, 0xDEADBEEFu});
+  journal.added.push_back({"changes.txt", 2048, 0x0BADF00Du});
   journal.discarded.push_back({"Name2.tmp", 3, 0x00000001u});
   return journal;
 }
@@ -35,6 +36,10 @@ void expectSame(const Journal& a, const Journal& b) {
   ASSERT_EQ(a.aside.size(), b.aside.size());
   EXPECT_EQ(a.aside[0].name, b.aside[0].name);
   EXPECT_EQ(a.aside[0].crc, b.aside[0].crc);
+  ASSERT_EQ(a.added.size(), b.added.size());
+  EXPECT_EQ(a.added[0].name, b.added[0].name);
+  EXPECT_EQ(a.added[0].size, b.added[0].size);
+  EXPECT_EQ(a.added[0].crc, b.added[0].crc);
   ASSERT_EQ(a.discarded.size(), b.discarded.size());
   EXPECT_EQ(a.discarded[0].name, b.discarded[0].name);
   EXPECT_EQ(a.discarded[0].size, b.discarded[0].size);

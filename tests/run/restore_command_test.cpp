@@ -1,0 +1,488 @@
+#include "run/restore_command.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "storage/commit.h"
+#include "storage/data_directory.h"
+#include "storage/journal.h"
+#include "storage/storage_test_support.h"
+#include "support/builders.h"
+#include "support/scripted_console.h"
+#include "support/temp_directory.h"
+
+namespace treskavine {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScriptedConsole;
+using testing::TempDirectory;
+
+constexpr const char* kBackup = "treskavine-backup-20240305-060708";
+constexpr std::time_t kRestoreTime = 1'700'000'000;
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+template <typename Record>
+void append(std::vector<std::uint8_t>& file, const Record& record) {
+  file.insert(file.end(), record.begin(), record.end());
+}
+
+struct FileSet {
+  std::vector<std::uint8_t> names, individuals, marriages;
+};
+
+// The files that a run replaced.
+FileSet oldSet() {
+  FileSet set;
+  set.names = testing::makeNameFileBytes({"Smith", "Unused", "Ohio", "smith"});
+  // A link that the file check would refuse: a restore does not hold PAF's
+  // own name file to the rules of the tree that a run builds.
+  set.names[21 + 0] = 0x77;
+  set.individuals.assign(92, 0);
+  append(set.individuals, testing::makeIndividualRecord({{1, 1}, {8, 3}}));
+  append(set.individuals, testing::makeIndividualRecord({{1, 4}}));
+  set.marriages.assign(28, 0);
+  append(set.marriages, testing::makeMarriageRecord({{3, 3}}));
+  return set;
+}
+
+// The files that the run made.
+FileSet newSet() {
+  FileSet set;
+  set.names = testing::makeNameFileBytes({"Smith", "Ohio"});
+  set.individuals.assign(92, 0);
+  append(set.individuals, testing::makeIndividualRecord({{1, 2}, {8, 3}}));
+  append(set.individuals, testing::makeIndividualRecord({{1, 2}}));
+  set.marriages.assign(28, 1);
+  append(set.marriages, testing::makeMarriageRecord({{3, 3}}));
+  return set;
+}
+
+std::string inBackup(const std::string& name) { return std::string(kBackup) + "/" + name; }
+
+// A data directory after a run: the new files, a file of the user's, and
+// the run's backup folder with the old files and a lower-case alpha.dat
+// (and no change report: a restore does not need one).
+void layDirectoryAfterARun(const TempDirectory& dir) {
+  const FileSet current = newSet();
+  dir.write("NAME2.DAT", current.names);
+  dir.write("INDIV2.DAT", current.individuals);
+  dir.write("MARR2.DAT", current.marriages);
+  dir.write("NOTES.TXT", bytesOf("my notes"));
+  fs::create_directory(dir.path() + kBackup);
+  const FileSet old = oldSet();
+  dir.write(inBackup("NAME2.DAT"), old.names);
+  dir.write(inBackup("INDIV2.DAT"), old.individuals);
+  dir.write(inBackup("MARR2.DAT"), old.marriages);
+  dir.write(inBackup("alpha.dat"), bytesOf("old index"));
+}
+
+// Every entry under a directory: a folder maps to nothing, a file to its
+// bytes.
+using Snapshot = std::map<std::string, std::optional<std::vector<std::uint8_t>>>;
+
+Snapshot snapshotOf(const TempDirectory& dir) {
+  Snapshot snapshot;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string name = fs::relative(entry.path(), dir.path()).generic_string();
+    snapshot[name] = entry.is_directory() ? std::nullopt : std::optional(dir.read(name));
+  }
+  return snapshot;
+}
+
+std::string namesIn(const Snapshot& snapshot) {
+  std::string text;
+  for (const auto& [name, bytes] : snapshot) {
+    text += "  " + name + (bytes ? " (" + std::to_string(bytes->size()) + " bytes)" : "/") + "\n";
+  }
+  return text;
+}
+
+// The lines of a screen that hold anything, each cut after its last
+// non-blank, one a line; a row filled to column 80 goes on in the next, as
+// a long line wraps.
+std::string shown(const testing::ScreenGrid& screen) {
+  std::string text;
+  std::string line;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const std::string cells = screen.row(row);
+    line += cells;
+    if (cells.back() != ' ' && row < kScreenRows) continue;
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) text += line + "\n";
+    line.clear();
+  }
+  return text;
+}
+
+bool holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int restore(ScriptedConsole& console, const std::string& argument) {
+  NativeFileSystem native;
+  return restoreBackup(console, native, argument, kRestoreTime);
+}
+
+// The backup folders of `dir` other than the run's.
+std::vector<std::string> newBackupFolders(const TempDirectory& dir) {
+  std::vector<std::string> found;
+  for (const std::string& entry : dir.entries()) {
+    if (entry.rfind("treskavine-backup-", 0) == 0 && entry != kBackup) found.push_back(entry);
+  }
+  return found;
+}
+
+TEST(RestoreCommand, PutsTheBackupBackAsCopiesAndSavesTheFilesItReplaces) {
+  for (const int yes : {'y', 'Y'}) {
+    TempDirectory dir;
+    layDirectoryAfterARun(dir);
+    dir.write("ALPHA.DAT", bytesOf("current index"));
+    const Snapshot before = snapshotOf(dir);
+
+    ScriptedConsole console;
+    console.key(yes);
+    ASSERT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << shown(console.screen());
+
+    // What the user was shown before saying yes.
+    const std::string asked = shown(console.read(0).screen);
+    const FileSet old = oldSet();
+    for (const std::string& line : std::vector<std::string>{
+             "Restore from the backup folder " + std::string(kBackup) + "\n",
+             "into the data directory " + dir.path() + ":\n",
+             "  NAME2.DAT        105 bytes, in place of NAME2.DAT of 63 bytes\n",
+             "  INDIV2.DAT       276 bytes, in place of INDIV2.DAT of 276 bytes\n",
+             "  MARR2.DAT         56 bytes, in place of MARR2.DAT of 56 bytes\n",
+             "  alpha.dat          9 bytes, in place of ALPHA.DAT of 13 bytes\n",
+             "ALPHA.DAT of the data directory, an index of the current names, goes.\n",
+             "The backup's alpha.dat comes back.\n",
+             "The files replaced are first saved in a new backup folder.\n",
+             "Put these files back? Press Y to restore, any other key to cancel.\n",
+         }) {
+      EXPECT_TRUE(holds(asked, line)) << line << "---\n" << asked;
+    }
+
+    // The old files are back under the names the replaced files had, each a
+    // file of its own, not a link into the backup folder.
+    const std::vector<std::string> saved = newBackupFolders(dir);
+    ASSERT_EQ(saved.size(), 1u) << namesIn(snapshotOf(dir));
+    const std::string& folder = saved.front();
+    Snapshot expected = before;
+    expected["NAME2.DAT"] = old.names;
+    expected["INDIV2.DAT"] = old.individuals;
+    expected["MARR2.DAT"] = old.marriages;
+    expected["ALPHA.DAT"] = bytesOf("old index");
+    expected[folder] = std::nullopt;
+    for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT", "ALPHA.DAT"}) {
+      expected[folder + "/" + name] = before.at(name);
+      EXPECT_EQ(fs::hard_link_count(dir.path() + name), 1u) << name << " is a link";
+    }
+    const Snapshot after = snapshotOf(dir);
+    ASSERT_EQ(after.count(folder + "/changes.txt"), 1u) << namesIn(after);
+    expected[folder + "/changes.txt"] = after.at(folder + "/changes.txt");
+    EXPECT_EQ(after, expected) << "expected:\n"
+                               << namesIn(expected) << "found:\n"
+                               << namesIn(after);
+
+    const std::vector<std::uint8_t>& noteBytes = *after.at(folder + "/changes.txt");
+    const std::string note(noteBytes.begin(), noteBytes.end());
+    EXPECT_TRUE(holds(note, "Put back from:  " + std::string(kBackup) + "\n")) << note;
+    EXPECT_TRUE(holds(note, "replaced: NAME2.DAT, INDIV2.DAT, MARR2.DAT, ALPHA.DAT.\n")) << note;
+
+    EXPECT_TRUE(holds(shown(console.screen()),
+                      "The files of " + std::string(kBackup) + " are back in " + dir.path() +
+                          ".\nThe files they replaced are saved in " + folder + ".\n"))
+        << shown(console.screen());
+
+    // Whatever PAF writes into the restored files leaves the backup alone.
+    dir.write("NAME2.DAT", bytesOf("written by PAF"));
+    EXPECT_EQ(dir.read(inBackup("NAME2.DAT")), old.names);
+  }
+}
+
+TEST(RestoreCommand, WithoutAlphaDatInTheBackupTheCurrentOneGoesAndNoneComesBack) {
+  TempDirectory dir;
+  layDirectoryAfterARun(dir);
+  fs::remove(dir.path() + inBackup("alpha.dat"));
+  dir.write("ALPHA.DAT", bytesOf("current index"));
+  ScriptedConsole console;
+  console.key('y');
+  ASSERT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << shown(console.screen());
+  EXPECT_TRUE(
+      holds(shown(console.read(0).screen), "The backup holds no ALPHA.DAT; PAF builds it again.\n"))
+      << shown(console.read(0).screen);
+  EXPECT_FALSE(dir.exists("ALPHA.DAT"));
+  const std::vector<std::string> saved = newBackupFolders(dir);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(dir.read(saved.front() + "/ALPHA.DAT"), bytesOf("current index"));
+}
+
+TEST(RestoreCommand, AnyOtherKeyCancelsAndChangesNothing) {
+  static const struct {
+    std::vector<int> keys;
+    const char* what;
+  } cases[] = {
+      {{'n'}, "n"},
+      {{'N'}, "N"},
+      {{13}, "Enter"},
+      {{' '}, "blank"},
+      {{'q'}, "q"},
+      {{27}, "Esc"},
+      {{0, 21}, "a key without a character (Alt-Y)"},
+  };
+  TempDirectory dir;
+  layDirectoryAfterARun(dir);
+  const Snapshot before = snapshotOf(dir);
+  for (const auto& c : cases) {
+    ScriptedConsole console;
+    for (const int key : c.keys) console.key(key);
+    EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreNotDone) << c.what;
+    EXPECT_TRUE(holds(shown(console.screen()), "Cancelled. Nothing was changed.\n"))
+        << c.what << "\n"
+        << shown(console.screen());
+    EXPECT_EQ(console.keyReads().size(), 1u) << c.what << ": only one key is read";
+    EXPECT_EQ(snapshotOf(dir), before) << c.what;
+  }
+}
+
+TEST(RestoreCommand, TheEndOfInputOrCtrlCAtTheQuestionChangesNothing) {
+  TempDirectory dir;
+  layDirectoryAfterARun(dir);
+  const Snapshot before = snapshotOf(dir);
+
+  ScriptedConsole ended;
+  EXPECT_EQ(restore(ended, dir.path() + kBackup), kRestoreNotDone);
+  EXPECT_TRUE(holds(shown(ended.screen()),
+                    "The input ended before the question was answered. Nothing was changed.\n"))
+      << shown(ended.screen());
+  EXPECT_EQ(snapshotOf(dir), before);
+
+  ScriptedConsole interrupted;
+  interrupted.ctrlBreak();
+  EXPECT_EQ(restore(interrupted, dir.path() + kBackup), kRestoreBreak);
+  EXPECT_EQ(snapshotOf(dir), before);
+}
+
+TEST(RestoreCommand, RefusesAFolderThatIsNotACompleteBackupBeforeAskingAnything) {
+  static const struct {
+    const char* what;
+    std::function<void(const TempDirectory&)> damage;
+    const char* line;
+  } cases[] = {
+      {"no MARR2.DAT", [](const TempDirectory& d) { fs::remove(d.path() + inBackup("MARR2.DAT")); },
+       "The backup folder is not complete: it has no MARR2.DAT."},
+      {"no NAME2.DAT", [](const TempDirectory& d) { fs::remove(d.path() + inBackup("NAME2.DAT")); },
+       "The backup folder is not complete: it has no NAME2.DAT."},
+      {"a partial individual record",
+       [](const TempDirectory& d) {
+         std::vector<std::uint8_t> bytes = d.read(inBackup("INDIV2.DAT"));
+         bytes.pop_back();
+         d.write(inBackup("INDIV2.DAT"), bytes);
+       },
+       "The backup folder is not complete: its INDIV2.DAT of 275 bytes does not hold whole "
+       "records of 92 bytes."},
+      {"a partial name record",
+       [](const TempDirectory& d) {
+         std::vector<std::uint8_t> bytes = d.read(inBackup("NAME2.DAT"));
+         bytes.push_back(0);
+         d.write(inBackup("NAME2.DAT"), bytes);
+       },
+       "its NAME2.DAT of 106 bytes does not hold whole records of 21 bytes."},
+      {"a partial marriage record",
+       [](const TempDirectory& d) {
+         std::vector<std::uint8_t> bytes = d.read(inBackup("MARR2.DAT"));
+         bytes.resize(bytes.size() + 27);
+         d.write(inBackup("MARR2.DAT"), bytes);
+       },
+       "its MARR2.DAT of 83 bytes does not hold whole records of 28 bytes."},
+      {"a folder in the place of MARR2.DAT",
+       [](const TempDirectory& d) {
+         fs::remove(d.path() + inBackup("MARR2.DAT"));
+         fs::create_directory(d.path() + inBackup("marr2.dat"));
+       },
+       "The backup folder is not complete: its marr2.dat is not a file."},
+      {"two name files",
+       [](const TempDirectory& d) { d.write(inBackup("name2.dat"), oldSet().names); },
+       "The backup folder holds both "},
+      {"two index files in the data directory",
+       [](const TempDirectory& d) {
+         d.write("ALPHA.DAT", bytesOf("a"));
+         d.write("Alpha.dat", bytesOf("b"));
+       },
+       "The data directory holds both "},
+  };
+  for (const auto& c : cases) {
+    TempDirectory dir;
+    layDirectoryAfterARun(dir);
+    c.damage(dir);
+    const Snapshot before = snapshotOf(dir);
+    ScriptedConsole console;
+    console.key('y');
+    EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreNotDone) << c.what;
+    const std::string text = shown(console.screen());
+    EXPECT_TRUE(holds(text, c.line)) << c.what << "\n" << text;
+    EXPECT_TRUE(holds(text, " Nothing was changed.\n")) << c.what << "\n" << text;
+    EXPECT_EQ(console.keyReads().size(), 0u) << c.what << ": asked before refusing";
+    EXPECT_EQ(snapshotOf(dir), before) << c.what;
+  }
+}
+
+TEST(RestoreCommand, RefusesAnArgumentThatNamesNoBackupFolder) {
+  TempDirectory dir;
+  layDirectoryAfterARun(dir);
+  const Snapshot before = snapshotOf(dir);
+  const struct {
+    std::string argument;
+    std::string line;
+  } cases[] = {
+      {"/", "'/' names no backup folder."},
+      {"", "'' names no backup folder."},
+      {dir.path() + ".", "'" + dir.path() + ".' names no backup folder."},
+      {dir.path() + "..", "'" + dir.path() + "..' names no backup folder."},
+      {dir.path() + "treskavine-backup-19990101-000000",
+       "There is no folder " + dir.path() + "treskavine-backup-19990101-000000."},
+      {dir.path() + "NOTES.TXT", "There is no folder " + dir.path() + "NOTES.TXT."},
+  };
+  for (const auto& c : cases) {
+    ScriptedConsole console;
+    EXPECT_EQ(restore(console, c.argument), kRestoreNotDone) << c.argument;
+    EXPECT_TRUE(holds(shown(console.screen()), c.line + " Nothing was changed.\n"))
+        << c.argument << "\n"
+        << shown(console.screen());
+  }
+  EXPECT_EQ(snapshotOf(dir), before);
+}
+
+TEST(RestoreCommand, RefusesADataDirectoryThatAnotherRunHolds) {
+  TempDirectory dir;
+  layDirectoryAfterARun(dir);
+  const Snapshot before = snapshotOf(dir);
+  const ProbeOutcome held = probeDataDirectory(dir.path());
+  ASSERT_EQ(held.result, ProbeResult::kFound);
+  ScriptedConsole console;
+  console.key('y');
+  EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreNotDone);
+  EXPECT_TRUE(holds(shown(console.screen()), "The data directory " + dir.path() +
+                                                 " is in use by another run. Nothing was "
+                                                 "changed.\n"))
+      << shown(console.screen());
+  EXPECT_EQ(snapshotOf(dir), before);
+}
+
+TEST(RestoreCommand, ArgumentsSplitIntoTheDataDirectoryAndTheFolder) {
+  static const struct {
+    const char* argument;
+    const char* dataPath;
+    const char* folder;
+  } cases[] = {
+      {"/data/paf/treskavine-backup-1", "/data/paf/", "treskavine-backup-1"},
+      {"/data/paf/treskavine-backup-1//", "/data/paf/", "treskavine-backup-1"},
+      {"treskavine-backup-1", "./", "treskavine-backup-1"},
+      {"/treskavine-backup-1", "/", "treskavine-backup-1"},
+      {"../paf/b", "../paf/", "b"},
+  };
+  for (const auto& c : cases) {
+    const RestorePaths paths = restorePathsOf(c.argument);
+    EXPECT_TRUE(paths.valid) << c.argument;
+    EXPECT_EQ(paths.dataPath, c.dataPath) << c.argument;
+    EXPECT_EQ(paths.folder, c.folder) << c.argument;
+  }
+}
+
+TEST(RestoreCommand, FinishesOrUndoesAnInterruptedRunFirstAndSaysSo) {
+  TempDirectory dir;
+  layDirectoryAfterARun(dir);
+  // A journal torn while it was written: its run had done nothing else.
+  Journal journal;
+  journal.staging = "treskavine-backup-20240305-070000.partial";
+  journal.backup = "treskavine-backup-20240305-070000";
+  const std::string text = encodeJournal(journal);
+  dir.write(std::string(kJournalName), bytesOf(text.substr(0, text.size() - 3)));
+  ScriptedConsole console;
+  console.key('y');
+  EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << shown(console.screen());
+  EXPECT_TRUE(holds(shown(console.read(0).screen),
+                    "An interrupted run in " + dir.path() +
+                        " was undone; your files are as they were.\nRestore from"))
+      << shown(console.read(0).screen);
+  EXPECT_FALSE(dir.exists(std::string(kJournalName)));
+  EXPECT_EQ(dir.read("NAME2.DAT"), oldSet().names);
+}
+
+// Fails the creation of the file whose name ends in `createSuffix`, or the
+// rename of a file whose name ends in `renameSuffix`, with `error`.
+class RefusingFileSystem final : public testing::ForwardingFileSystem {
+ public:
+  RefusingFileSystem(FileSystem& base, std::string createSuffix, std::string renameSuffix,
+                     int error)
+      : ForwardingFileSystem(base),
+        createSuffix_(std::move(createSuffix)),
+        renameSuffix_(std::move(renameSuffix)),
+        error_(error) {}
+  Outcome<int> open(const std::string& path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && !createSuffix_.empty() && path.ends_with(createSuffix_)) {
+      return {-1, error_};
+    }
+    return ForwardingFileSystem::open(path, flags, mode);
+  }
+  int rename(const std::string& from, const std::string& to, bool replace) override {
+    if (!renameSuffix_.empty() && from.ends_with(renameSuffix_)) return error_;
+    return ForwardingFileSystem::rename(from, to, replace);
+  }
+
+ private:
+  std::string createSuffix_, renameSuffix_;
+  int error_;
+};
+
+TEST(RestoreCommand, AFailureBeforeTheCommitPointIsUndoneAndEndsWithItsErrorNumber) {
+  TempDirectory dir;
+  layDirectoryAfterARun(dir);
+  const Snapshot before = snapshotOf(dir);
+  NativeFileSystem native;
+  RefusingFileSystem refusing(native, "new-INDIV2.DAT", "", ENOSPC);
+  ScriptedConsole console;
+  console.key('y');
+  EXPECT_EQ(restoreBackup(console, refusing, dir.path() + kBackup, kRestoreTime),
+            kErrorWriteFailed);
+  EXPECT_TRUE(holds(shown(console.screen()),
+                    "Runtime error 101 at 0003:0202.\n"
+                    "The restore was undone; your files are as they were.\n"))
+      << shown(console.screen());
+  EXPECT_EQ(snapshotOf(dir), before);
+}
+
+TEST(RestoreCommand, AFailureAfterTheCommitPointLeavesTheRestoreForTheNextStartToFinish) {
+  TempDirectory dir;
+  layDirectoryAfterARun(dir);
+  NativeFileSystem native;
+  RefusingFileSystem refusing(native, "", "new-MARR2.DAT", EIO);
+  ScriptedConsole console;
+  console.key('y');
+  EXPECT_EQ(restoreBackup(console, refusing, dir.path() + kBackup, kRestoreTime), kErrorWriteFault);
+  EXPECT_TRUE(holds(shown(console.screen()), "Runtime error 160 at 0004:0308.\n"))
+      << shown(console.screen());
+  EXPECT_TRUE(dir.exists(std::string(kJournalName)));
+
+  // The next restore finishes it first, then asks about its own.
+  ScriptedConsole next;
+  next.key('n');
+  EXPECT_EQ(restore(next, dir.path() + kBackup), kRestoreNotDone);
+  EXPECT_TRUE(
+      holds(shown(next.screen()), "An interrupted run in " + dir.path() + " was completed.\n"))
+      << shown(next.screen());
+  const FileSet old = oldSet();
+  EXPECT_EQ(dir.read("NAME2.DAT"), old.names);
+  EXPECT_EQ(dir.read("INDIV2.DAT"), old.individuals);
+  EXPECT_EQ(dir.read("MARR2.DAT"), old.marriages);
+  ASSERT_EQ(newBackupFolders(dir).size(), 1u);
+  EXPECT_EQ(dir.read(newBackupFolders(dir).front() + "/MARR2.DAT"), newSet().marriages);
+}
+
+}  // namespace
+}  // namespace treskavine
