@@ -44,7 +44,9 @@ struct SlotContext {
   const OldNameFile& oldNames;
   const EditChoices& choices;
   // Results kept for the names of the old file; may be null. A rule may read
-  // only the slot itself, the slot above it and its place's level four.
+  // the slot itself, and of the rest of the record only the county-check
+  // class of the slot above and the country of its place's level four: the
+  // passes remember a slot's outcome by these.
   class PlaceMemo* memo = nullptr;
 };
 

@@ -37,6 +37,14 @@ PlaceMemo::PlaceMemo(const OldNameFile& oldNames) : oldNames_(oldNames) {
   for (auto& classes : classes_) classes.assign(oldNames.recordCount(), 0);
   for (auto& known : known_) known.assign(oldNames.recordCount(), false);
   for (auto& edited : edited_) edited.resize(oldNames.recordCount());
+  countries_.assign(oldNames.recordCount(), 0);
+}
+
+PlaceCountry PlaceMemo::country(NamePointer pointer) {
+  char& known = countries_[pointer];
+  if (known == 0)
+    known = static_cast<char>(static_cast<int>(countryOfName(oldNames_.readNameText(pointer))) + 1);
+  return static_cast<PlaceCountry>(known - 1);
 }
 
 UsPlaceClass PlaceMemo::usPlaceClass(NamePointer pointer, DetectionMode mode) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "places/edit_context.h"
+#include "places/place_country.h"
 #include "places/us_place_detection.h"
 
 namespace treskavine {
@@ -33,12 +34,15 @@ class PlaceMemo {
 
   // classifyUsPlace of the name stored at `pointer` (not 0).
   UsPlaceClass usPlaceClass(NamePointer pointer, DetectionMode mode);
+  // countryOfName of the name stored at `pointer` (not 0).
+  PlaceCountry country(NamePointer pointer);
   // `rule` applied to the name stored at `pointer`.
   const NameText& edited(NameEditRule rule, NamePointer pointer);
 
  private:
   const OldNameFile& oldNames_;
   std::array<std::vector<char>, 2> classes_;  // 0 = not worked out yet
+  std::vector<char> countries_;               // PlaceCountry + 1; 0 = not yet
   std::array<std::vector<NameText>, kNameEditRuleCount> edited_;
   std::array<std::vector<bool>, kNameEditRuleCount> known_;
 };

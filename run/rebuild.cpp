@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "paf/name_tree.h"
 #include "places/edit_stage.h"
@@ -65,8 +66,7 @@ class Pass {
         log_(log),
         newPointerOf_(oldNames.recordCount(), 0),
         used_(oldNames.recordCount(), false),
-        memo_(oldNames),
-        lastEdits_(oldNames.recordCount()) {
+        memo_(oldNames) {
     for (const RecordLayout* layout : {&kIndividualLayout, &kMarriageLayout}) {
       for (std::size_t i = 0; i < layout->slots.size(); ++i) {
         covered_[layout->kind == RecordKind::kMarriage][i] =
@@ -82,8 +82,7 @@ class Pass {
     UsaFlags flags;
     for (std::size_t n = 1; n < count; ++n) {
       report(static_cast<std::uint32_t>(n));
-      const std::span<std::uint8_t> record(bytes.data() + n * layout.recordSize,
-                                           layout.recordSize);
+      const std::span<std::uint8_t> record(bytes.data() + n * layout.recordSize, layout.recordSize);
       if (isDeleted(layout, record)) {
         ++(individuals ? log_.individualsDeleted : log_.marriagesDeleted);
         continue;
@@ -172,42 +171,78 @@ class Pass {
     return static_cast<NamePointer>(known);
   }
 
-  // The last edit made of each old name, so a name edited the same way in
-  // many slots is looked up and counted without being worked out again.
-  struct LastEdit {
-    NameText afterCounty;
-    NameText result;
-    NamePointer pointer = 0;  // 0 while there is none
-    std::size_t* countyCount = nullptr;
-    std::size_t* stateCount = nullptr;
+  // What the edit stage made of one slot. The rules read, besides the slot's
+  // own name, only the county-check class of the level above and the country
+  // of the place's level four, so the outcome is remembered for the slot, its
+  // old pointer and those two classes, and a slot met again in the same
+  // context costs one lookup.
+  struct EditOutcome {
+    NamePointer pointer;
+    UsaFlags flagsSet;
+    std::size_t* countyCount;  // the change log's entries the slot counts in
+    std::size_t* stateCount;
   };
+
+  std::uint32_t contextKey(RecordKind kind, int slot, std::span<const std::uint8_t> record,
+                           NamePointer old) {
+    const bool above = static_cast<std::size_t>(slot) < layoutOf(kind).slots.size();
+    const NamePointer abovePointer = above ? readSlot(kind, slot + 1, record).pointer : 0;
+    std::uint32_t aboveClass = 0;  // no name
+    if (abovePointer != 0) {
+      const UsPlaceClass placeClass = memo_.usPlaceClass(abovePointer, DetectionMode::kCounty);
+      aboveClass = placeClass == UsPlaceClass::kState    ? 1
+                   : placeClass == UsPlaceClass::kParish ? 2
+                                                         : 3;
+    }
+    const int levelFour = levelFourSlotOf(kind, slot);
+    const NamePointer countryPointer =
+        levelFour != 0 ? readSlot(kind, levelFour, record).pointer : 0;
+    const auto country = static_cast<std::uint32_t>(
+        countryPointer == 0 ? PlaceCountry::kNone : memo_.country(countryPointer));
+    return (kind == RecordKind::kMarriage ? 1u << 31 : 0u) |
+           static_cast<std::uint32_t>(slot) << 26 | static_cast<std::uint32_t>(old) << 10 |
+           aboveClass << 2 | country;
+  }
 
   NamePointer editedPointer(RecordKind kind, int slot, std::span<const std::uint8_t> record,
                             NamePointer old, UsaFlags& flags) {
+    const std::uint32_t key = contextKey(kind, slot, record, old);
+    auto known = outcomes_.find(key);
+    if (known == outcomes_.end()) {
+      known = outcomes_.emplace(key, workOut(kind, slot, record, old)).first;
+    }
+    const EditOutcome& outcome = known->second;
+    for (std::size_t i = 0; i < flags.flags.size(); ++i) {
+      if (outcome.flagsSet.flags[i] == 'Y') flags.flags[i] = 'Y';
+    }
+    if (outcome.countyCount != nullptr) ++*outcome.countyCount;
+    if (outcome.stateCount != nullptr) ++*outcome.stateCount;
+    return outcome.pointer;
+  }
+
+  EditOutcome workOut(RecordKind kind, int slot, std::span<const std::uint8_t> record,
+                      NamePointer old) {
     const NameText& stored = oldNames_.readNameText(old);
-    working_ = stored;
+    NameText working = stored;
+    NameText afterCounty;
+    EditOutcome outcome{0, UsaFlags{}, nullptr, nullptr};
     SlotContext context{kind, slot, record, oldNames_, choices_};
     context.memo = &memo_;
-    runEditStage(context, working_, flags, &afterCounty_);
-    if (working_ == stored) return pointerOf(old);
-
-    LastEdit& last = lastEdits_[old];
-    if (last.pointer == 0 || last.result != working_ || last.afterCounty != afterCounty_) {
-      last.afterCounty = afterCounty_;
-      last.result = working_;
-      last.countyCount = afterCounty_ != stored
-                             ? &logEntry(EditKind::kCountyTerm, stored, afterCounty_)
-                             : nullptr;
-      last.stateCount =
-          working_ != afterCounty_
-              ? &logEntry(choices_.stateEdit == '4' ? EditKind::kPostalCode : EditKind::kStateName,
-                          afterCounty_, working_)
-              : nullptr;
-      last.pointer = lookUp(working_);
+    runEditStage(context, working, outcome.flagsSet, &afterCounty);
+    if (working == stored) {
+      outcome.pointer = pointerOf(old);
+      return outcome;
     }
-    if (last.countyCount != nullptr) ++*last.countyCount;
-    if (last.stateCount != nullptr) ++*last.stateCount;
-    return last.pointer;
+    if (afterCounty != stored) {
+      outcome.countyCount = &logEntry(EditKind::kCountyTerm, stored, afterCounty);
+    }
+    if (working != afterCounty) {
+      outcome.stateCount =
+          &logEntry(choices_.stateEdit == '4' ? EditKind::kPostalCode : EditKind::kStateName,
+                    afterCounty, working);
+    }
+    outcome.pointer = lookUp(working);
+    return outcome;
   }
 
   // The change log's count for one edit; std::map keeps it in place.
@@ -223,11 +258,9 @@ class Pass {
   std::vector<bool> used_;
   std::map<NamePointer, std::set<std::string>> variants_;
   PlaceMemo memo_;
-  std::vector<LastEdit> lastEdits_;
+  std::unordered_map<std::uint32_t, EditOutcome> outcomes_;
   // Per record kind and slot: whether any rule takes the slot up.
   std::array<std::array<bool, kIndividualSlots.size()>, 2> covered_{};
-  NameText working_;
-  NameText afterCounty_;
 };
 
 }  // namespace
