@@ -271,7 +271,7 @@ TEST(Rebuild, RememberedEditsGiveTheBytesOfTheSlotBySlotPasses) {
   options.marriages = 200;
   const datamaker::PafDataSet set = datamaker::makePafDataSet(options);
   const DataFiles files{set.names, set.individuals, set.marriages};
-  const char* menus[] = {"1232" "3343" "5", "2323" "4434" "6", "1333" "4", "3444" "6", "2222" "5",
+  const char* menus[] = {"1232" "3343" "5", "2323" "4434" "6", "1333" "4434", "3444" "6", "2222" "5",
                          "3333"};
   for (const char* keys : menus) {
     // The menu's keys as the edit menu would store them.
