@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "console/cell_screen.h"
 #include "console/error_locations.h"
 #include "console/escape_output.h"
 #include "console/line_editor.h"
-#include "console/cell_screen.h"
 #include "console/windows_keys.h"
 #include "storage/io_error.h"
 #include "storage/windows_errors.h"
@@ -407,8 +407,8 @@ class StreamConsole final : public WindowsConsole {
   StreamConsole(HANDLE input, std::unique_ptr<Screen> screen)
       : WindowsConsole(std::move(screen)), input_(input) {
     HANDLE thread = nullptr;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0,
-                    FALSE, DUPLICATE_SAME_ACCESS);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     thread_ = thread;
   }
   ~StreamConsole() override {

@@ -23,7 +23,8 @@ struct OpeningState {
 
 // The typed line is the path: a leading "~" alone or "~/" stands for the
 // home directory, and a "/" is appended when the path does not end in one.
-// Nothing else is changed.
+// Nothing else is changed. On Windows the rules are DOS's
+// (run/dos_data_path.h), and `homeDirectory` is not used.
 std::string normaliseDataPath(const std::string& typed, const std::string& homeDirectory);
 
 // One cycle: title screen, warning screen and key, and after Ctrl-P the path

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "paf/records.h"
+#include "run/change_report.h"
 #include "storage/commit.h"
 #include "storage/error_locations.h"
 #include "storage/file_operations.h"
@@ -41,8 +42,6 @@ constexpr RestoredFile kRestoredFiles[] = {
     {"alpha.dat", "ALPHA.DAT", 0, LocationSubject::kMovedAside},
 };
 constexpr std::size_t kRestoredFileCount = std::size(kRestoredFiles);
-
-constexpr const char* kNoteName = "changes.txt";
 
 [[noreturn]] void fail(int error, LocationSubject subject, LocationOperation operation) {
   throw IoError{error < 0 ? kErrorReadPastEnd : errorNumberOf(error, false),
@@ -78,6 +77,12 @@ using BackupContents = std::array<std::optional<BackupEntry>, kRestoredFileCount
 
 BackupEntry readBackupFile(FileSystem& fileSystem, const std::string& folderPath,
                            const std::string& name, const RestoredFile& file) {
+  // Looked at before it is opened: some systems refuse to open a folder.
+  const Outcome<FileStatus> found = fileSystem.statusOf(folderPath + name);
+  if (!found.ok()) fail(found.error, file.subject, LocationOperation::kStatus);
+  if (!found.value.regular) {
+    throw Refusal{"The backup folder is not complete: its " + name + " is not a file."};
+  }
   OpenedFile opened = openFile(fileSystem, folderPath + name, O_RDONLY);
   if (opened.error != 0) fail(opened.error, file.subject, LocationOperation::kOpen);
   const Outcome<FileStatus> status = fileSystem.status(opened.descriptor.get());
@@ -242,8 +247,8 @@ CommitRequest restoreRequest(const BackupContents& backup, const CurrentFiles& c
   }
   request.moveAside = {kRestoredFiles[kAlpha].fixedName};
   request.backupFiles = {
-      {kNoteName, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(note.data()),
-                                                note.size())}};
+      {kChangeReportName, std::span<const std::uint8_t>(
+                              reinterpret_cast<const std::uint8_t*>(note.data()), note.size())}};
   return request;
 }
 

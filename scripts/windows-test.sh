@@ -19,7 +19,8 @@
 # folders of the scratch directory, mapped in the wine prefix.
 #
 # Environment: TRESKAVINE_POSIX_BUILD (default build) and
-# TRESKAVINE_WINDOWS_BUILD (default build-windows) are the build folders.
+# TRESKAVINE_WINDOWS_BUILD (default build-windows) are the build folders;
+# TRESKAVINE_KEEP_WORK=1 keeps the scratch directory for a look afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -75,7 +76,11 @@ unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-  rm -rf "$work"
+  if [[ -n ${TRESKAVINE_KEEP_WORK:-} ]]; then
+    echo "The scratch directory is kept: $work"
+  else
+    rm -rf "$work"
+  fi
 }
 trap cleanup EXIT
 "$wine" wineboot.exe --init >/dev/null 2>&1
@@ -353,6 +358,32 @@ compare_screens "Ctrl-C"
 end_scenario 255
 compare_data "$work/c/posix/P" "$work/drive-p"
 compare_data "$work/c.data" "$work/drive-p"
+
+echo "== end to end: keys without a character at the warning screen"
+# F1 is 0, 59: ignored. Page Down is 0, 81, and 81 is the code of Q, which
+# the warning screen takes as DOS did: the run quits.
+mkdir -p "$work/e/posix"
+start_scenario keys-without-characters "$work/e/posix"
+step '\n' "Press <^P>rocede to continue" Enter
+step '\0;' "Press <^P>rocede to continue" F1
+step '\0Q' "User Terminated" NPage
+step '\n' "Press <ENTER> to exit to DOS" Enter
+end_scenario 0
+
+echo "== end to end: no console, input and output redirected, every edit on"
+scenario=redirected
+mkdir -p "$work/d/posix" "$work/d/windows"
+make_data d "$work/d/posix/data" "$work/d/windows/data"
+# "./data" is the folder data under both rules: POSIX makes it "./data/", DOS "./\data\".
+printf '\n\x10./data\n1232\n3343\n5\n7\n' >"$work/d/keys"
+(cd "$work/d/posix" && "$posix_program" <"$work/d/keys" >"$work/d/posix.out") ||
+  fail "redirected: the POSIX program ended with $?"
+(cd "$work/d/windows" && "$wine" "$exe" <"$work/d/keys" >"$work/d/windows.out") ||
+  fail "redirected: the Windows program ended with $?"
+mask_time() { sed -E 's/treskavine-backup-[0-9]{8}-[0-9]{6}/treskavine-backup-YYYYMMDD-HHMMSS/' "$1"; }
+cmp -s <(mask_time "$work/d/posix.out") <(mask_time "$work/d/windows.out") ||
+  fail "redirected: the Windows program wrote other bytes than the POSIX one"
+compare_data "$work/d/posix/data" "$work/d/windows/data"
 
 # --- The zip ------------------------------------------------------------------
 

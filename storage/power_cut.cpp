@@ -222,7 +222,8 @@ int PowerCutFileSystem::changeMode(int fd, mode_t mode) {
   const int error = base_.changeMode(fd, mode);
   const auto found = descriptors_.find(fd);
   if (error == 0 && found != descriptors_.end() && !cut_) {
-    nodes_[found->second].pending.push_back({FileChange::Kind::kMode, 0, {}, static_cast<mode_t>(mode & 07777)});
+    nodes_[found->second].pending.push_back(
+        {FileChange::Kind::kMode, 0, {}, static_cast<mode_t>(mode & 07777)});
   }
   return error;
 }

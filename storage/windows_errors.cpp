@@ -22,14 +22,12 @@ struct CodeMapping {
 // name that is not there, one that is, a refusal, a full disk, a folder not
 // empty, and the refusals of a hard link that send the commit to copying.
 constexpr CodeMapping kErrnoOfCode[] = {
-    {kWinFileNotFound, ENOENT},      {kWinPathNotFound, ENOTDIR},
-    {kWinAccessDenied, EACCES},      {kWinSharingViolation, EACCES},
-    {kWinLockViolation, EACCES},     {kWinFileExists, EEXIST},
-    {kWinAlreadyExists, EEXIST},     {kWinDirNotEmpty, ENOTEMPTY},
-    {kWinDiskFull, ENOSPC},          {kWinHandleDiskFull, ENOSPC},
-    {kWinWriteProtect, EROFS},       {kWinNotSameDevice, EXDEV},
-    {kWinTooManyLinks, EMLINK},      {kWinNotSupported, ENOTSUP},
-    {kWinInvalidFunction, ENOTSUP},  {kWinCallNotImplemented, ENOSYS},
+    {kWinFileNotFound, ENOENT},       {kWinPathNotFound, ENOTDIR},  {kWinAccessDenied, EACCES},
+    {kWinSharingViolation, EACCES},   {kWinLockViolation, EACCES},  {kWinFileExists, EEXIST},
+    {kWinAlreadyExists, EEXIST},      {kWinDirNotEmpty, ENOTEMPTY}, {kWinDiskFull, ENOSPC},
+    {kWinHandleDiskFull, ENOSPC},     {kWinWriteProtect, EROFS},    {kWinNotSameDevice, EXDEV},
+    {kWinTooManyLinks, EMLINK},       {kWinNotSupported, ENOTSUP},  {kWinInvalidFunction, ENOTSUP},
+    {kWinCallNotImplemented, ENOSYS},
 };
 
 constexpr CodeMapping kDosNumberOfCode[] = {

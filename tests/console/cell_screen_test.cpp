@@ -86,7 +86,9 @@ TEST(CellScreen, PositionsOutsideTheScreenAreIgnored) {
 
 TEST(CellScreen, ControlCharactersShowAsQuestionMarksAndUtf8FillsOneCell) {
   CellScreen screen;
-  screen.write("a\tb\x7f" "c");
+  screen.write(
+      "a\tb\x7f"
+      "c");
   EXPECT_EQ(rowText(screen, 1), at(1, "a?b?c"));
   screen.moveTo(1, 2);
   screen.write("M\xc3\xbcller \xe2\x82\xac.");
@@ -95,8 +97,15 @@ TEST(CellScreen, ControlCharactersShowAsQuestionMarksAndUtf8FillsOneCell) {
   // Bytes that are not UTF-8, and a character beyond 16 bits, fill one cell
   // each with U+FFFD; a continuation byte with nothing before it none.
   screen.moveTo(1, 3);
-  screen.write("\x82" "a\xe9" "b\xf0\x9f\x98\x80" "c\xc3");
-  EXPECT_EQ(rowText(screen, 3), at(1, "a\xef\xbf\xbd" "b\xef\xbf\xbd" "c\xef\xbf\xbd"));
+  screen.write(
+      "\x82"
+      "a\xe9"
+      "b\xf0\x9f\x98\x80"
+      "c\xc3");
+  EXPECT_EQ(rowText(screen, 3), at(1,
+                                   "a\xef\xbf\xbd"
+                                   "b\xef\xbf\xbd"
+                                   "c\xef\xbf\xbd"));
 }
 
 TEST(CellScreen, EraseBackGoesOverTheStartOfARow) {
@@ -136,8 +145,13 @@ TEST(CellScreen, TellsWhichRowsChanged) {
 // POSIX consoles, as a real terminal shows them, agree on every cell and on
 // the cursor after any sequence of calls.
 TEST(CellScreen, ShowsWhatATerminalShowsForTheEscapeOutput) {
-  const std::vector<std::string> texts = {"a",      "hello",  std::string(79, 'w'), "\t",
-                                          "\xc3\xa9t\xc3\xa9", "x\x01y", std::string(161, 'L')};
+  const std::vector<std::string> texts = {"a",
+                                          "hello",
+                                          std::string(79, 'w'),
+                                          "\t",
+                                          "\xc3\xa9t\xc3\xa9",
+                                          "x\x01y",
+                                          std::string(161, 'L')};
   std::mt19937 random(1996);
   for (int round = 0; round < 40; ++round) {
     CellScreen cells;
@@ -175,8 +189,7 @@ TEST(CellScreen, ShowsWhatATerminalShowsForTheEscapeOutput) {
     for (int row = 1; row <= kScreenRows; ++row) {
       ASSERT_EQ(rowText(cells, row), terminal.row(row)) << "row " << row << " after " << calls;
     }
-    ASSERT_EQ(cursorOf(cells), (Cursor{terminal.cursor().column, terminal.cursor().row}))
-        << calls;
+    ASSERT_EQ(cursorOf(cells), (Cursor{terminal.cursor().column, terminal.cursor().row})) << calls;
   }
 }
 #endif

@@ -414,6 +414,20 @@ TEST(RestoreEndToEnd, CancelledOrRefusedChangesNothing) {
   EXPECT_EQ(testing::snapshotOf(dir.path()), damaged);
 }
 
+TEST(RestoreEndToEnd, HelpDescribesTheRestoreAndTheChangeReport) {
+  PipedProgram help;
+  help.arguments = {"--help"};
+  const PipedRun run = testing::runPiped(help, kRunTimeout);
+  EXPECT_TRUE(run.exited(0)) << run.describe();
+  for (const char* part : {"treskavine --restore DIR/treskavine-backup-YYYYMMDD-HHMMSS\n",
+                           "changes.txt", "--restore: 0 done, 1\nrefused or cancelled"}) {
+    EXPECT_TRUE(holds(run.output, part)) << part << "\n---\n" << run.output;
+  }
+  PipedProgram bare;
+  bare.arguments = {"--restore"};
+  EXPECT_TRUE(testing::runPiped(bare, kRunTimeout).exited(2)) << "no folder named";
+}
+
 // --- A restore under fault injection. ---
 
 // Writes `snapshot` into the empty directory `dir`.

@@ -103,28 +103,37 @@ std::string namesIn(const Snapshot& snapshot) {
   return text;
 }
 
-// The lines of a screen that hold anything, each cut after its last
-// non-blank, one a line; a row filled to column 80 goes on in the next, as
-// a long line wraps.
-std::string shown(const testing::ScreenGrid& screen) {
-  std::string text;
-  std::string line;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    const std::string cells = screen.row(row);
-    line += cells;
-    if (cells.back() != ' ' && row < kScreenRows) continue;
-    line.erase(line.find_last_not_of(' ') + 1);
-    if (!line.empty()) text += line + "\n";
-    line.clear();
+// The scripted console, keeping a transcript of what the command writes: its
+// text, "\n" for a line end (a long line wraps on the screen, not here), and
+// the transcript as it stood when the first key was read.
+class TranscriptConsole final : public Console {
+ public:
+  ScriptedConsole script;
+  std::string transcript;
+  std::optional<std::string> beforeFirstKey;
+
+  void clearScreen() override { script.clearScreen(); }
+  void moveTo(int column, int row) override { script.moveTo(column, row); }
+  void write(std::string_view text) override {
+    script.write(text);
+    transcript += text;
   }
-  return text;
-}
+  void lineEnd() override {
+    script.lineEnd();
+    transcript += "\n";
+  }
+  int readKey() override {
+    if (!beforeFirstKey) beforeFirstKey = transcript;
+    return script.readKey();
+  }
+  std::string readLine(std::size_t capacity) override { return script.readLine(capacity); }
+};
 
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-int restore(ScriptedConsole& console, const std::string& argument) {
+int restore(TranscriptConsole& console, const std::string& argument) {
   NativeFileSystem native;
   return restoreBackup(console, native, argument, kRestoreTime);
 }
@@ -145,12 +154,12 @@ TEST(RestoreCommand, PutsTheBackupBackAsCopiesAndSavesTheFilesItReplaces) {
     dir.write("ALPHA.DAT", bytesOf("current index"));
     const Snapshot before = snapshotOf(dir);
 
-    ScriptedConsole console;
-    console.key(yes);
-    ASSERT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << shown(console.screen());
+    TranscriptConsole console;
+    console.script.key(yes);
+    ASSERT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << console.transcript;
 
     // What the user was shown before saying yes.
-    const std::string asked = shown(console.read(0).screen);
+    const std::string asked = *console.beforeFirstKey;
     const FileSet old = oldSet();
     for (const std::string& line : std::vector<std::string>{
              "Restore from the backup folder " + std::string(kBackup) + "\n",
@@ -162,10 +171,13 @@ TEST(RestoreCommand, PutsTheBackupBackAsCopiesAndSavesTheFilesItReplaces) {
              "ALPHA.DAT of the data directory, an index of the current names, goes.\n",
              "The backup's alpha.dat comes back.\n",
              "The files replaced are first saved in a new backup folder.\n",
-             "Put these files back? Press Y to restore, any other key to cancel.\n",
          }) {
       EXPECT_TRUE(holds(asked, line)) << line << "---\n" << asked;
     }
+    EXPECT_TRUE(
+        asked.ends_with("\nPut these files back? Press Y to restore, any other key to "
+                        "cancel. "))
+        << asked;
 
     // The old files are back under the names the replaced files had, each a
     // file of its own, not a link into the backup folder.
@@ -194,10 +206,10 @@ TEST(RestoreCommand, PutsTheBackupBackAsCopiesAndSavesTheFilesItReplaces) {
     EXPECT_TRUE(holds(note, "Put back from:  " + std::string(kBackup) + "\n")) << note;
     EXPECT_TRUE(holds(note, "replaced: NAME2.DAT, INDIV2.DAT, MARR2.DAT, ALPHA.DAT.\n")) << note;
 
-    EXPECT_TRUE(holds(shown(console.screen()),
+    EXPECT_TRUE(holds(console.transcript,
                       "The files of " + std::string(kBackup) + " are back in " + dir.path() +
                           ".\nThe files they replaced are saved in " + folder + ".\n"))
-        << shown(console.screen());
+        << console.transcript;
 
     // Whatever PAF writes into the restored files leaves the backup alone.
     dir.write("NAME2.DAT", bytesOf("written by PAF"));
@@ -210,12 +222,12 @@ TEST(RestoreCommand, WithoutAlphaDatInTheBackupTheCurrentOneGoesAndNoneComesBack
   layDirectoryAfterARun(dir);
   fs::remove(dir.path() + inBackup("alpha.dat"));
   dir.write("ALPHA.DAT", bytesOf("current index"));
-  ScriptedConsole console;
-  console.key('y');
-  ASSERT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << shown(console.screen());
+  TranscriptConsole console;
+  console.script.key('y');
+  ASSERT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << console.transcript;
   EXPECT_TRUE(
-      holds(shown(console.read(0).screen), "The backup holds no ALPHA.DAT; PAF builds it again.\n"))
-      << shown(console.read(0).screen);
+      holds(*console.beforeFirstKey, "The backup holds no ALPHA.DAT; PAF builds it again.\n"))
+      << *console.beforeFirstKey;
   EXPECT_FALSE(dir.exists("ALPHA.DAT"));
   const std::vector<std::string> saved = newBackupFolders(dir);
   ASSERT_EQ(saved.size(), 1u);
@@ -239,13 +251,13 @@ TEST(RestoreCommand, AnyOtherKeyCancelsAndChangesNothing) {
   layDirectoryAfterARun(dir);
   const Snapshot before = snapshotOf(dir);
   for (const auto& c : cases) {
-    ScriptedConsole console;
-    for (const int key : c.keys) console.key(key);
+    TranscriptConsole console;
+    for (const int key : c.keys) console.script.key(key);
     EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreNotDone) << c.what;
-    EXPECT_TRUE(holds(shown(console.screen()), "Cancelled. Nothing was changed.\n"))
+    EXPECT_TRUE(holds(console.transcript, "Cancelled. Nothing was changed.\n"))
         << c.what << "\n"
-        << shown(console.screen());
-    EXPECT_EQ(console.keyReads().size(), 1u) << c.what << ": only one key is read";
+        << console.transcript;
+    EXPECT_EQ(console.script.keyReads().size(), 1u) << c.what << ": only one key is read";
     EXPECT_EQ(snapshotOf(dir), before) << c.what;
   }
 }
@@ -255,15 +267,15 @@ TEST(RestoreCommand, TheEndOfInputOrCtrlCAtTheQuestionChangesNothing) {
   layDirectoryAfterARun(dir);
   const Snapshot before = snapshotOf(dir);
 
-  ScriptedConsole ended;
+  TranscriptConsole ended;
   EXPECT_EQ(restore(ended, dir.path() + kBackup), kRestoreNotDone);
-  EXPECT_TRUE(holds(shown(ended.screen()),
+  EXPECT_TRUE(holds(ended.transcript,
                     "The input ended before the question was answered. Nothing was changed.\n"))
-      << shown(ended.screen());
+      << ended.transcript;
   EXPECT_EQ(snapshotOf(dir), before);
 
-  ScriptedConsole interrupted;
-  interrupted.ctrlBreak();
+  TranscriptConsole interrupted;
+  interrupted.script.ctrlBreak();
   EXPECT_EQ(restore(interrupted, dir.path() + kBackup), kRestoreBreak);
   EXPECT_EQ(snapshotOf(dir), before);
 }
@@ -306,6 +318,7 @@ TEST(RestoreCommand, RefusesAFolderThatIsNotACompleteBackupBeforeAskingAnything)
          fs::create_directory(d.path() + inBackup("marr2.dat"));
        },
        "The backup folder is not complete: its marr2.dat is not a file."},
+#ifndef _WIN32  // names that differ only in letter case name one file there
       {"two name files",
        [](const TempDirectory& d) { d.write(inBackup("name2.dat"), oldSet().names); },
        "The backup folder holds both "},
@@ -315,19 +328,20 @@ TEST(RestoreCommand, RefusesAFolderThatIsNotACompleteBackupBeforeAskingAnything)
          d.write("Alpha.dat", bytesOf("b"));
        },
        "The data directory holds both "},
+#endif
   };
   for (const auto& c : cases) {
     TempDirectory dir;
     layDirectoryAfterARun(dir);
     c.damage(dir);
     const Snapshot before = snapshotOf(dir);
-    ScriptedConsole console;
-    console.key('y');
+    TranscriptConsole console;
+    console.script.key('y');
     EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreNotDone) << c.what;
-    const std::string text = shown(console.screen());
+    const std::string text = console.transcript;
     EXPECT_TRUE(holds(text, c.line)) << c.what << "\n" << text;
     EXPECT_TRUE(holds(text, " Nothing was changed.\n")) << c.what << "\n" << text;
-    EXPECT_EQ(console.keyReads().size(), 0u) << c.what << ": asked before refusing";
+    EXPECT_EQ(console.script.keyReads().size(), 0u) << c.what << ": asked before refusing";
     EXPECT_EQ(snapshotOf(dir), before) << c.what;
   }
 }
@@ -349,11 +363,11 @@ TEST(RestoreCommand, RefusesAnArgumentThatNamesNoBackupFolder) {
       {dir.path() + "NOTES.TXT", "There is no folder " + dir.path() + "NOTES.TXT."},
   };
   for (const auto& c : cases) {
-    ScriptedConsole console;
+    TranscriptConsole console;
     EXPECT_EQ(restore(console, c.argument), kRestoreNotDone) << c.argument;
-    EXPECT_TRUE(holds(shown(console.screen()), c.line + " Nothing was changed.\n"))
+    EXPECT_TRUE(holds(console.transcript, c.line + " Nothing was changed.\n"))
         << c.argument << "\n"
-        << shown(console.screen());
+        << console.transcript;
   }
   EXPECT_EQ(snapshotOf(dir), before);
 }
@@ -364,13 +378,13 @@ TEST(RestoreCommand, RefusesADataDirectoryThatAnotherRunHolds) {
   const Snapshot before = snapshotOf(dir);
   const ProbeOutcome held = probeDataDirectory(dir.path());
   ASSERT_EQ(held.result, ProbeResult::kFound);
-  ScriptedConsole console;
-  console.key('y');
+  TranscriptConsole console;
+  console.script.key('y');
   EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreNotDone);
-  EXPECT_TRUE(holds(shown(console.screen()), "The data directory " + dir.path() +
-                                                 " is in use by another run. Nothing was "
-                                                 "changed.\n"))
-      << shown(console.screen());
+  EXPECT_TRUE(holds(console.transcript, "The data directory " + dir.path() +
+                                            " is in use by another run. Nothing was "
+                                            "changed.\n"))
+      << console.transcript;
   EXPECT_EQ(snapshotOf(dir), before);
 }
 
@@ -403,13 +417,13 @@ TEST(RestoreCommand, FinishesOrUndoesAnInterruptedRunFirstAndSaysSo) {
   journal.backup = "treskavine-backup-20240305-070000";
   const std::string text = encodeJournal(journal);
   dir.write(std::string(kJournalName), bytesOf(text.substr(0, text.size() - 3)));
-  ScriptedConsole console;
-  console.key('y');
-  EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << shown(console.screen());
-  EXPECT_TRUE(holds(shown(console.read(0).screen),
-                    "An interrupted run in " + dir.path() +
-                        " was undone; your files are as they were.\nRestore from"))
-      << shown(console.read(0).screen);
+  TranscriptConsole console;
+  console.script.key('y');
+  EXPECT_EQ(restore(console, dir.path() + kBackup), kRestoreDone) << console.transcript;
+  EXPECT_TRUE(
+      holds(*console.beforeFirstKey, "An interrupted run in " + dir.path() +
+                                         " was undone; your files are as they were.\nRestore from"))
+      << *console.beforeFirstKey;
   EXPECT_FALSE(dir.exists(std::string(kJournalName)));
   EXPECT_EQ(dir.read("NAME2.DAT"), oldSet().names);
 }
@@ -446,14 +460,14 @@ TEST(RestoreCommand, AFailureBeforeTheCommitPointIsUndoneAndEndsWithItsErrorNumb
   const Snapshot before = snapshotOf(dir);
   NativeFileSystem native;
   RefusingFileSystem refusing(native, "new-INDIV2.DAT", "", ENOSPC);
-  ScriptedConsole console;
-  console.key('y');
+  TranscriptConsole console;
+  console.script.key('y');
   EXPECT_EQ(restoreBackup(console, refusing, dir.path() + kBackup, kRestoreTime),
             kErrorWriteFailed);
-  EXPECT_TRUE(holds(shown(console.screen()),
+  EXPECT_TRUE(holds(console.transcript,
                     "Runtime error 101 at 0003:0202.\n"
                     "The restore was undone; your files are as they were.\n"))
-      << shown(console.screen());
+      << console.transcript;
   EXPECT_EQ(snapshotOf(dir), before);
 }
 
@@ -462,20 +476,18 @@ TEST(RestoreCommand, AFailureAfterTheCommitPointLeavesTheRestoreForTheNextStartT
   layDirectoryAfterARun(dir);
   NativeFileSystem native;
   RefusingFileSystem refusing(native, "", "new-MARR2.DAT", EIO);
-  ScriptedConsole console;
-  console.key('y');
+  TranscriptConsole console;
+  console.script.key('y');
   EXPECT_EQ(restoreBackup(console, refusing, dir.path() + kBackup, kRestoreTime), kErrorWriteFault);
-  EXPECT_TRUE(holds(shown(console.screen()), "Runtime error 160 at 0004:0308.\n"))
-      << shown(console.screen());
+  EXPECT_TRUE(holds(console.transcript, "Runtime error 160 at 0004:0308.\n")) << console.transcript;
   EXPECT_TRUE(dir.exists(std::string(kJournalName)));
 
   // The next restore finishes it first, then asks about its own.
-  ScriptedConsole next;
-  next.key('n');
+  TranscriptConsole next;
+  next.script.key('n');
   EXPECT_EQ(restore(next, dir.path() + kBackup), kRestoreNotDone);
-  EXPECT_TRUE(
-      holds(shown(next.screen()), "An interrupted run in " + dir.path() + " was completed.\n"))
-      << shown(next.screen());
+  EXPECT_TRUE(holds(next.transcript, "An interrupted run in " + dir.path() + " was completed.\n"))
+      << next.transcript;
   const FileSet old = oldSet();
   EXPECT_EQ(dir.read("NAME2.DAT"), old.names);
   EXPECT_EQ(dir.read("INDIV2.DAT"), old.individuals);

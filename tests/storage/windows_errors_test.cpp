@@ -84,15 +84,14 @@ TEST(WindowsErrors, CodesThatCallersTestArriveAsErrnoValues) {
     std::uint32_t code;
     int errnoValue;
   } cases[] = {
-      {kWinFileNotFound, ENOENT},    {kWinPathNotFound, ENOTDIR},
-      {kWinAccessDenied, EACCES},    {kWinSharingViolation, EACCES},
-      {kWinFileExists, EEXIST},      {kWinAlreadyExists, EEXIST},
-      {kWinDirNotEmpty, ENOTEMPTY},  {kWinDiskFull, ENOSPC},
-      {kWinWriteProtect, EROFS},     {kWinNotSameDevice, EXDEV},
-      {kWinTooManyLinks, EMLINK},    {kWinNotSupported, ENOTSUP},
+      {kWinFileNotFound, ENOENT},     {kWinPathNotFound, ENOTDIR},      {kWinAccessDenied, EACCES},
+      {kWinSharingViolation, EACCES}, {kWinFileExists, EEXIST},         {kWinAlreadyExists, EEXIST},
+      {kWinDirNotEmpty, ENOTEMPTY},   {kWinDiskFull, ENOSPC},           {kWinWriteProtect, EROFS},
+      {kWinNotSameDevice, EXDEV},     {kWinTooManyLinks, EMLINK},       {kWinNotSupported, ENOTSUP},
       {kWinInvalidFunction, ENOTSUP}, {kWinCallNotImplemented, ENOSYS},
   };
-  for (const auto& c : cases) EXPECT_EQ(fileSystemErrorOfWindowsCode(c.code), c.errnoValue) << c.code;
+  for (const auto& c : cases)
+    EXPECT_EQ(fileSystemErrorOfWindowsCode(c.code), c.errnoValue) << c.code;
   for (const std::uint32_t code : {kWinNotReady, kWinCrc, kWinSeek, kWinReadFault, kWinHandleEof}) {
     EXPECT_EQ(fileSystemErrorOfWindowsCode(code), kWindowsErrorBase + static_cast<int>(code))
         << code;

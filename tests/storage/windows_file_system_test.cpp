@@ -2,9 +2,8 @@
 // commit on top of it: error numbers, the forms of the DOS data path, the
 // lock of a run, and all or nothing under failures.
 #include <fcntl.h>
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <chrono>
@@ -297,8 +296,8 @@ TEST(WindowsCommit, AnyFailureLeavesTheOldSetOrTheNewOne) {
   ASSERT_GT(operations, 20u);
   for (const FaultPlan::Mode mode : {FaultPlan::Mode::kFail, FaultPlan::Mode::kFailFrom}) {
     for (std::uint64_t n = 1; n <= operations; ++n) {
-      const std::string where = (mode == FaultPlan::Mode::kFail ? "fail:" : "failfrom:") +
-                                std::to_string(n) + ":EIO";
+      const std::string where =
+          (mode == FaultPlan::Mode::kFail ? "fail:" : "failfrom:") + std::to_string(n) + ":EIO";
       TempDirectory dir;
       WindowsFileSystem fileSystem;
       writeOldSet(dir);
