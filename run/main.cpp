@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kVersion = "treskavine 2.3a";
 
 constexpr const char* kHelp =
-    "Usage: treskavine            run the dialogue on a terminal\n"
+    "Usage: treskavine            run the dialogue (keys from a terminal or a pipe)\n"
     "       treskavine --check DIR  check a PAF data directory; changes nothing\n"
     "       treskavine --restore DIR/treskavine-backup-YYYYMMDD-HHMMSS\n"
     "                             put the files of a backup folder back into DIR\n"
@@ -78,8 +78,12 @@ int main(int argc, char** argv) {
       return treskavine::restoreBackup(*console, treskavine::processFileSystem(), argv[2],
                                        std::time(nullptr));
     }
-    std::cerr << "treskavine: unknown argument '" << argument
-              << "'; try 'treskavine --help'\n";
+    if (argument == "--check" || argument == "--restore") {
+      std::cerr << "treskavine: " << argument << " takes one folder; try 'treskavine --help'\n";
+    } else {
+      std::cerr << "treskavine: unknown argument '" << argument
+                << "'; try 'treskavine --help'\n";
+    }
     return 2;
   }
   treskavine::ProgramEnvironment environment;
