@@ -8,7 +8,14 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+faults='CommitUnderFaults|FaultInjectionEndToEnd'
+ctest --test-dir build --output-on-failure -j"$jobs" -E "$faults"
+# The fault-injection proofs, with the count of fault points they exercised.
+if ! ctest --test-dir build -V -R "$faults" >build/fault-tests.log 2>&1; then
+  cat build/fault-tests.log
+  exit 1
+fi
+grep -E 'fault |fault points|tests passed' build/fault-tests.log
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTRESKAVINE_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
