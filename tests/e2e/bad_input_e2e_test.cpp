@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+
+#include "support/builders.h"
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,12 +43,7 @@ constexpr const char* kEditKeys =
     "5"
     "7";
 
-std::string at(int column, const std::string& text) {
-  std::string row(static_cast<std::size_t>(column - 1), ' ');
-  row += text;
-  row.resize(80, ' ');
-  return row;
-}
+using testing::rowText;
 
 std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -219,9 +216,9 @@ TEST(UnusableDataDirectory, AnIndiv2ThatCannotBeOpenedForWritingIsToldBelowTheMe
     const PipedRun run = runAsUser(runAs, dir.path(), "\n\x10.\n");
     EXPECT_TRUE(run.exited(1)) << run.describe();
     const std::vector<std::string> screen = testing::renderScreen(run.output);
-    EXPECT_EQ(screen[11], at(22, "Data Files not found in ./")) << run.describe();
-    EXPECT_EQ(screen[12], at(22, c.why)) << run.describe();
-    EXPECT_EQ(screen[4], at(36, "TRESKAVINE")) << "a new cycle begins";
+    EXPECT_EQ(screen[11], rowText(22, "Data Files not found in ./")) << run.describe();
+    EXPECT_EQ(screen[12], rowText(22, c.why)) << run.describe();
+    EXPECT_EQ(screen[4], rowText(36, "TRESKAVINE")) << "a new cycle begins";
     ASSERT_EQ(chmod(indiv2.c_str(), originalMode), 0);
     EXPECT_EQ(testing::differences(before, testing::snapshotOf(dir.path())), "");
   }

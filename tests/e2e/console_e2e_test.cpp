@@ -2,6 +2,8 @@
 // as the program would be, keys are typed into the pty, and the screen is
 // read through the terminal emulator.
 #include <gtest/gtest.h>
+
+#include "support/builders.h"
 #include <signal.h>
 #include <termios.h>
 
@@ -21,12 +23,7 @@ using testing::TerminalSession;
 
 constexpr auto kWait = 5000ms;
 
-std::string at(int column, const std::string& text) {
-  std::string row(static_cast<std::size_t>(column - 1), ' ');
-  row += text;
-  row.resize(kScreenColumns, ' ');
-  return row;
-}
+using testing::rowText;
 
 ProgramToRun probe(std::vector<std::string> arguments) {
   return {CONSOLE_PROBE, std::move(arguments), "", {}};
@@ -66,8 +63,8 @@ TEST(ConsoleEndToEnd, KeysArriveInRawModeAsPcCodes) {
   ASSERT_TRUE(session.waitForText("codes: 16 0 59 0 72 27", kWait)) << session.screenDump();
   session.typeText("q\x1a");  // Ctrl-Z is a key, not a suspend
   ASSERT_TRUE(session.waitForText("done", kWait)) << session.screenDump();
-  EXPECT_EQ(session.screenRow(1), at(1, "ready"));
-  EXPECT_EQ(session.screenRow(2), at(1, "codes: 16 0 59 0 72 27 113 26"));
+  EXPECT_EQ(session.screenRow(1), rowText(1, "ready"));
+  EXPECT_EQ(session.screenRow(2), rowText(1, "codes: 16 0 59 0 72 27 113 26"));
   EXPECT_EQ(session.waitForExit(kWait), 0);
   expectRestored(session);
   EXPECT_FALSE(session.terminal().alternateScreenRequested());
@@ -84,14 +81,14 @@ TEST(ConsoleEndToEnd, ALineIsEditedWithBackspaceAndEsc) {
   ASSERT_TRUE(session.waitForText("Path: abd", kWait)) << session.screenDump();
   session.typeKey("\x1b");
   session.settle(3 * std::chrono::milliseconds(kEscapeWaitMilliseconds));
-  EXPECT_EQ(session.screenRow(5), at(10, "Path: ")) << session.screenDump();
+  EXPECT_EQ(session.screenRow(5), rowText(10, "Path: ")) << session.screenDump();
   EXPECT_EQ(session.cursor(), (CursorPosition{16, 5}));
   session.typeText("xy\x08z");
   session.typeKey("\x1b[D");  // Left: nothing in a line
   session.typeText("\r");
   ASSERT_TRUE(session.waitForText("done", kWait)) << session.screenDump();
-  EXPECT_EQ(session.screenRow(5), at(10, "Path: xz"));
-  EXPECT_EQ(session.screenRow(6), at(1, "[xz]"));
+  EXPECT_EQ(session.screenRow(5), rowText(10, "Path: xz"));
+  EXPECT_EQ(session.screenRow(6), rowText(1, "[xz]"));
   EXPECT_EQ(session.waitForExit(kWait), 0);
   expectRestored(session);
 }
@@ -101,7 +98,7 @@ TEST(ConsoleEndToEnd, CtrlCAtAPromptShowsCaretCAndEndsWith255) {
   ASSERT_TRUE(session.waitForText("Path:", kWait)) << session.screenDump();
   session.typeText("ab\x03");
   EXPECT_EQ(session.waitForExit(kWait), 255);
-  EXPECT_EQ(session.screenRow(5), at(10, "Path: ab^C")) << session.screenDump();
+  EXPECT_EQ(session.screenRow(5), rowText(10, "Path: ab^C")) << session.screenDump();
   EXPECT_EQ(session.cursor(), (CursorPosition{1, 6}));
   expectRestored(session);
 }
@@ -132,8 +129,8 @@ TEST(ConsoleEndToEnd, AnInputThatIsNotATerminalIsReadAsBytes) {
   const std::string command = std::string("printf 'typed\\r\\n' | ") + CONSOLE_PROBE + " line 255";
   TerminalSession session({"/bin/sh", {"-c", command}, "", {}});
   ASSERT_TRUE(session.waitForText("done", kWait)) << session.screenDump();
-  EXPECT_EQ(session.screenRow(5), at(10, "Path: typed"));
-  EXPECT_EQ(session.screenRow(6), at(1, "[typed]"));
+  EXPECT_EQ(session.screenRow(5), rowText(10, "Path: typed"));
+  EXPECT_EQ(session.screenRow(6), rowText(1, "[typed]"));
   EXPECT_EQ(session.waitForExit(kWait), 0);
   // The terminal was never touched.
   expectRestored(session);
@@ -143,8 +140,8 @@ TEST(ConsoleEndToEnd, TheEndOfAnInputThatIsNotATerminalEndsTheRead) {
   const std::string command = std::string("printf '\\020' | ") + CONSOLE_PROBE + " keys 2";
   TerminalSession session({"/bin/sh", {"-c", command}, "", {}});
   EXPECT_EQ(session.waitForExit(kWait), 1);
-  EXPECT_EQ(session.screenRow(2), at(1, "codes: 16")) << session.screenDump();
-  EXPECT_EQ(session.screenRow(3), at(1, "input ended"));
+  EXPECT_EQ(session.screenRow(2), rowText(1, "codes: 16")) << session.screenDump();
+  EXPECT_EQ(session.screenRow(3), rowText(1, "input ended"));
   EXPECT_TRUE(session.terminal().shows("input ended")) << session.screenDump();
 }
 

@@ -11,6 +11,8 @@
 // they were, or the new files exactly as an uninterrupted run makes them with
 // one complete backup folder, and never anything else.
 #include <gtest/gtest.h>
+
+#include "support/builders.h"
 #include <signal.h>
 
 #include <algorithm>
@@ -565,12 +567,7 @@ TEST(FaultInjectionEndToEnd, AKillOrPowerCutDuringRecoveryIsRecoveredFromToo) {
 
 constexpr auto kWait = 10000ms;
 
-std::string at(int column, const std::string& text) {
-  std::string row(static_cast<std::size_t>(column - 1), ' ');
-  row += text;
-  row.resize(80, ' ');
-  return row;
-}
+using testing::rowText;
 
 // Title, Ctrl-P and the path, typed into a program in a terminal, whose
 // working directory is `workingDirectory`.
@@ -600,9 +597,9 @@ TEST(OneRunAtATime, ASecondProgramIsToldTheDirectoryIsInUseAndChangesNothing) {
   auto second = startAndType(dir.path(), ".");
   ASSERT_TRUE(second->waitForText("are in use by another run", kWait)) << second->screenDump();
   ASSERT_TRUE(second->waitForText("Press <ENTER> to continue", kWait)) << second->screenDump();
-  EXPECT_EQ(second->screenRow(12), at(22, "Data Files in ./ are in use by another run"))
+  EXPECT_EQ(second->screenRow(12), rowText(22, "Data Files in ./ are in use by another run"))
       << second->screenDump();
-  EXPECT_EQ(second->screenRow(5), at(36, "TRESKAVINE")) << "a new cycle begins";
+  EXPECT_EQ(second->screenRow(5), rowText(36, "TRESKAVINE")) << "a new cycle begins";
   second->typeText("\r");
   ASSERT_TRUE(second->waitForText("<Q>uit to terminate", kWait)) << second->screenDump();
   second->typeText("Q");

@@ -22,19 +22,9 @@ using testing::TerminalSession;
 constexpr auto kWait = 5000ms;
 constexpr const char* kExitPrompt = "Press <ENTER> to exit to DOS";
 
-std::string at(int column, const std::string& text) {
-  std::string row(static_cast<std::size_t>(column - 1), ' ');
-  row += text;
-  row.resize(80, ' ');
-  return row;
-}
+using testing::rowText;
 
-template <typename Record>
-void append(std::vector<std::uint8_t>& file, const Record& record) {
-  const std::size_t size = file.size();
-  file.resize(size + record.size());
-  std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(size));
-}
+using testing::appendRecord;
 
 struct DataSet {
   std::vector<std::string> names;  // names[i] is record i + 1
@@ -46,9 +36,9 @@ DataFiles filesOf(const DataSet& set) {
   DataFiles files;
   files.names = testing::makeNameFileBytes(set.names);
   files.individuals.assign(92, 0);
-  for (const auto& r : set.individuals) append(files.individuals, r);
+  for (const auto& r : set.individuals) appendRecord(files.individuals, r);
   files.marriages.assign(28, 0);
-  for (const auto& r : set.marriages) append(files.marriages, r);
+  for (const auto& r : set.marriages) appendRecord(files.marriages, r);
   return files;
 }
 
@@ -116,15 +106,15 @@ TEST_F(RunInTerminal, QuitAtTheWarningLeavesEverythingAsItWas) {
   const auto before = readFiles(dir);
   start();
   ASSERT_TRUE(session_->waitForText("Press <ENTER> to continue", kWait));
-  EXPECT_EQ(session_->screenRow(5), at(36, "TRESKAVINE"));
+  EXPECT_EQ(session_->screenRow(5), rowText(36, "TRESKAVINE"));
   session_->typeText("\r");
   ASSERT_TRUE(session_->waitForText("<Q>uit to terminate", kWait));
   session_->typeText("pP");
   session_->typeKey("\x1bOP");  // F1
   session_->typeText("q");
   ASSERT_TRUE(session_->waitForText(kExitPrompt, kWait)) << session_->screenDump();
-  EXPECT_EQ(session_->screenRow(16), at(28, "User Terminated "));
-  EXPECT_EQ(session_->screenRow(18), at(21, kExitPrompt));
+  EXPECT_EQ(session_->screenRow(16), rowText(28, "User Terminated "));
+  EXPECT_EQ(session_->screenRow(18), rowText(21, kExitPrompt));
   session_->typeText("\r");
   EXPECT_EQ(session_->waitForExit(kWait), 0);
   EXPECT_EQ(readFiles(dir).names, before.names);
@@ -139,8 +129,8 @@ TEST_F(RunInTerminal, MissingDataFilesAreToldBelowTheNextTitle) {
   ASSERT_TRUE(session_->waitForText("of PAF data files", kWait));
   session_->typeText(empty.path() + "nowhere\r");
   ASSERT_TRUE(session_->waitForText("Data Files not found in", kWait)) << session_->screenDump();
-  EXPECT_EQ(session_->screenRow(12), at(22, "Data Files not found in " + empty.path() + "nowhere/"));
-  EXPECT_EQ(session_->screenRow(5), at(36, "TRESKAVINE"));
+  EXPECT_EQ(session_->screenRow(12), rowText(22, "Data Files not found in " + empty.path() + "nowhere/"));
+  EXPECT_EQ(session_->screenRow(5), rowText(36, "TRESKAVINE"));
   session_->typeText("\r");
   ASSERT_TRUE(session_->waitForText("<Q>uit to terminate", kWait));
   session_->typeText("Q");
@@ -282,19 +272,19 @@ TEST_F(RunInTerminal, ReportAndBackupAfterAPlainRun) {
   openDirectory(dir.path());
   session_->typeText("7");
   ASSERT_TRUE(session_->waitForText(kExitPrompt, kWait)) << session_->screenDump();
-  EXPECT_EQ(session_->screenRow(5), at(20, "Individual record  RIN #   2"));
-  EXPECT_EQ(session_->screenRow(9), at(21, "Marriage record MRIN #    1"));
-  EXPECT_EQ(session_->screenRow(12), at(31, "FINISHED"));
+  EXPECT_EQ(session_->screenRow(5), rowText(20, "Individual record  RIN #   2"));
+  EXPECT_EQ(session_->screenRow(9), rowText(21, "Marriage record MRIN #    1"));
+  EXPECT_EQ(session_->screenRow(12), rowText(31, "FINISHED"));
   // 18 old records; new: header, NAME and the 15 names in use ("USA" and
   // "Unused" are used by no undeleted record).
-  EXPECT_EQ(session_->screenRow(14), at(11, "You deleted    1  records from your NAME2.DAT file."));
+  EXPECT_EQ(session_->screenRow(14), rowText(11, "You deleted    1  records from your NAME2.DAT file."));
   EXPECT_EQ(session_->screenRow(17),
-            at(1, "Run FRCHK.EXE to insure they are good before deleting your old files."));
+            rowText(1, "Run FRCHK.EXE to insure they are good before deleting your old files."));
   const std::string saved = session_->screenRow(18);
   ASSERT_EQ(saved.rfind("Your old files are saved in treskavine-backup-", 0), 0u) << saved;
   std::string folder = saved.substr(28);
   folder.erase(folder.find_last_not_of(' ') + 1);
-  EXPECT_EQ(session_->screenRow(20), at(21, kExitPrompt));
+  EXPECT_EQ(session_->screenRow(20), rowText(21, kExitPrompt));
   session_->typeText("\r");
   EXPECT_EQ(session_->waitForExit(kWait), 0);
 

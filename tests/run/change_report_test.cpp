@@ -11,12 +11,7 @@ namespace {
 using testing::makeIndividualRecord;
 using testing::makeMarriageRecord;
 
-template <typename Record>
-void append(std::vector<std::uint8_t>& file, const Record& record) {
-  const std::size_t size = file.size();
-  file.resize(size + record.size());
-  std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(size));
-}
+using testing::appendRecord;
 
 struct NullProgress : PassProgress {
   void individualRecord(std::uint32_t) override {}
@@ -30,11 +25,11 @@ DataFiles sample() {
   files.names = testing::makeNameFileBytes(
       {"Smith", "Sangamon", "Illinois", "Unused", "SMITH", "Cook", "Ill", "M\x81ller", "Zed"});
   files.individuals.assign(92, 0);
-  append(files.individuals, makeIndividualRecord({{1, 1}, {7, 2}, {8, 3}}));
-  append(files.individuals, makeIndividualRecord({{1, 5}, {7, 2}, {8, 3}, {16, 3}}));
-  append(files.individuals, makeIndividualRecord({{1, 4}, {2, 9}}, 'D'));
+  appendRecord(files.individuals, makeIndividualRecord({{1, 1}, {7, 2}, {8, 3}}));
+  appendRecord(files.individuals, makeIndividualRecord({{1, 5}, {7, 2}, {8, 3}, {16, 3}}));
+  appendRecord(files.individuals, makeIndividualRecord({{1, 4}, {2, 9}}, 'D'));
   files.marriages.assign(28, 0);
-  append(files.marriages, makeMarriageRecord({{2, 6}, {3, 7}, {5, 8}}));
+  appendRecord(files.marriages, makeMarriageRecord({{2, 6}, {3, 7}, {5, 8}}));
   return files;
 }
 

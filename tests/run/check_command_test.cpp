@@ -41,10 +41,7 @@ std::vector<std::uint8_t> nameFile(const std::vector<NameEntry>& names) {
   return bytes;
 }
 
-template <typename Record>
-void append(std::vector<std::uint8_t>& file, const Record& record) {
-  file.insert(file.end(), record.begin(), record.end());
-}
+using testing::appendRecord;
 
 void setSlot(std::vector<std::uint8_t>& file, RecordKind kind, std::size_t n, int slot,
              NamePointer pointer) {
@@ -75,11 +72,11 @@ DataFiles soundFiles() {
   files.names = nameFile(
       {{"Miller", 2, 3}, {"Adams", 0, 4}, {"Smith", 0, 5}, {"Brown", 0, 0}, {"Young", 0, 0}});
   files.individuals.assign(kIndividualRecordSize, 0xFF);
-  append(files.individuals, makeIndividualRecord({{1, 1}, {3, 2}, {8, 3}}));
-  append(files.individuals, makeIndividualRecord({{5, 900}}, 'D'));
-  append(files.individuals, makeIndividualRecord({{3, 4}}, 'd'));
+  appendRecord(files.individuals, makeIndividualRecord({{1, 1}, {3, 2}, {8, 3}}));
+  appendRecord(files.individuals, makeIndividualRecord({{5, 900}}, 'D'));
+  appendRecord(files.individuals, makeIndividualRecord({{3, 4}}, 'd'));
   files.marriages.assign(kMarriageRecordSize, 0xFF);
-  append(files.marriages, makeMarriageRecord({{5, 1}}));
+  appendRecord(files.marriages, makeMarriageRecord({{5, 1}}));
   return files;
 }
 
@@ -310,7 +307,7 @@ TEST(CheckCommand, NeverWrites) {
 
 TEST(CheckCommand, ManyProblemsOfOneKindAreCutToTwentyLinesAndACount) {
   DataFiles files = soundFiles();
-  for (int i = 0; i < 100; ++i) append(files.individuals, makeIndividualRecord({{1, 50}}));
+  for (int i = 0; i < 100; ++i) appendRecord(files.individuals, makeIndividualRecord({{1, 50}}));
   const CheckOutcome outcome = checkFiles(files);
   EXPECT_EQ(outcome.status, kCheckFaultsFound);
   const std::vector<std::string> problems = outcome.problems();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/builders.h"
+
 #include "support/scripted_console.h"
 
 namespace treskavine {
@@ -11,12 +13,7 @@ using testing::CursorPosition;
 using testing::ScriptedConsole;
 
 // `text` at `column` of an 80-column row.
-std::string at(int column, const std::string& text) {
-  std::string row(static_cast<std::size_t>(column - 1), ' ');
-  row += text;
-  row.resize(80, ' ');
-  return row;
-}
+using testing::rowText;
 
 EditChoices runMenu(ScriptedConsole& console, char& quitKey) {
   EditChoices choices;
@@ -32,13 +29,13 @@ TEST(EditMenu, DrawsEveryLineAndWaitsAfterTheFirstPrompt) {
   EXPECT_EQ(runMenu(console, quitKey), EditChoices{});
   EXPECT_EQ(quitKey, 16);
   const testing::ScreenGrid& shown = console.read(0).screen;
-  EXPECT_EQ(shown.row(2), at(4, "You may make several Name changes while running this program."));
-  EXPECT_EQ(shown.row(3), at(7, "The following options are available:"));
-  EXPECT_EQ(shown.row(5), at(7, "1> Add the term 'Co.' to the County names."));
-  EXPECT_EQ(shown.row(15), at(7, "6> Remove 'USA' from level four for United States locations."));
-  EXPECT_EQ(shown.row(17), at(7, "7> No More Selections-- Begin Processing."));
-  EXPECT_EQ(shown.row(19), at(7, "Q> Exit program without processing any names. "));
-  EXPECT_EQ(shown.row(21), at(7, "Enter the number of your choice.  "));
+  EXPECT_EQ(shown.row(2), rowText(4, "You may make several Name changes while running this program."));
+  EXPECT_EQ(shown.row(3), rowText(7, "The following options are available:"));
+  EXPECT_EQ(shown.row(5), rowText(7, "1> Add the term 'Co.' to the County names."));
+  EXPECT_EQ(shown.row(15), rowText(7, "6> Remove 'USA' from level four for United States locations."));
+  EXPECT_EQ(shown.row(17), rowText(7, "7> No More Selections-- Begin Processing."));
+  EXPECT_EQ(shown.row(19), rowText(7, "Q> Exit program without processing any names. "));
+  EXPECT_EQ(shown.row(21), rowText(7, "Enter the number of your choice.  "));
   EXPECT_EQ(console.read(0).cursor, (CursorPosition{7 + 34, 21}));
 }
 
@@ -73,7 +70,7 @@ TEST(EditMenu, PairsAreThreeWayTogglesAndMarksFollowThem) {
   EXPECT_EQ(last.row(15)[4], '*');
   EXPECT_EQ(last.row(13)[4], ' ');
   EXPECT_EQ(last.row(7)[4], ' ');
-  EXPECT_EQ(last.row(21), at(7, "Enter number of your next choice.  "));
+  EXPECT_EQ(last.row(21), rowText(7, "Enter number of your next choice.  "));
 }
 
 TEST(EditMenu, SameDigitSwitchesOffWithoutQuestionsAndKeepsAnswers) {
@@ -114,10 +111,10 @@ TEST(EditMenu, LevelQuestionsIgnoreKeysOutsideTheirPairAndPlaceTheCursor) {
   EXPECT_EQ(console.read(1).cursor, (CursorPosition{7 + static_cast<int>(first.size()), 4}));
   EXPECT_EQ(console.read(4).cursor, (CursorPosition{1, 7}));  // a line end after question 2
   EXPECT_EQ(console.read(6).cursor, (CursorPosition{7 + static_cast<int>(third.size()), 8}));
-  EXPECT_EQ(console.read(4).screen.row(4), at(7, first));
-  EXPECT_EQ(console.read(4).screen.row(6), at(7, second));
-  EXPECT_EQ(console.read(4).screen.row(8), at(1, ""));
-  EXPECT_EQ(console.read(6).screen.row(8), at(7, third));
+  EXPECT_EQ(console.read(4).screen.row(4), rowText(7, first));
+  EXPECT_EQ(console.read(4).screen.row(6), rowText(7, second));
+  EXPECT_EQ(console.read(4).screen.row(8), rowText(1, ""));
+  EXPECT_EQ(console.read(6).screen.row(8), rowText(7, third));
 }
 
 TEST(EditMenu, StatesQuestionsUseTheirOwnWords) {
@@ -126,7 +123,7 @@ TEST(EditMenu, StatesQuestionsUseTheirOwnWords) {
   char quitKey = 0;
   runMenu(console, quitKey);
   EXPECT_EQ(console.read(2).screen.row(4),
-            at(7, "What level are your birth & death States entered in 3 or 4 ? "));
+            rowText(7, "What level are your birth & death States entered in 3 or 4 ? "));
 }
 
 TEST(EditMenu, QuitKeepsTheKeyAsTyped) {

@@ -14,35 +14,25 @@ using testing::CursorPosition;
 using testing::ScriptedConsole;
 using testing::TempDirectory;
 
-std::string at(int column, const std::string& text) {
-  std::string row(static_cast<std::size_t>(column - 1), ' ');
-  row += text;
-  row.resize(80, ' ');
-  return row;
-}
+using testing::rowText;
 
 std::string blankRow() { return std::string(80, ' '); }
 
-template <typename Record>
-void append(std::vector<std::uint8_t>& file, const Record& record) {
-  const std::size_t size = file.size();
-  file.resize(size + record.size());
-  std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(size));
-}
+using testing::appendRecord;
 
 // A small data directory: 4 names of which 1 is unused, two individuals
 // (one deleted) and, when asked, two marriages.
 void writeDataFiles(const TempDirectory& dir, bool marriages, const std::string& indivName = "INDIV2.DAT") {
   dir.write("NAME2.DAT", testing::makeNameFileBytes({"Smith", "Unused", "Ohio", "smith"}));
   std::vector<std::uint8_t> indiv(92, 0);
-  append(indiv, testing::makeIndividualRecord({{1, 1}, {8, 3}}));
-  append(indiv, testing::makeIndividualRecord({{1, 2}}, 'D'));
-  append(indiv, testing::makeIndividualRecord({{1, 4}}));
+  appendRecord(indiv, testing::makeIndividualRecord({{1, 1}, {8, 3}}));
+  appendRecord(indiv, testing::makeIndividualRecord({{1, 2}}, 'D'));
+  appendRecord(indiv, testing::makeIndividualRecord({{1, 4}}));
   dir.write(indivName, indiv);
   std::vector<std::uint8_t> marr(28, 0);
   if (marriages) {
-    append(marr, testing::makeMarriageRecord({{3, 3}}));
-    append(marr, testing::makeMarriageRecord({{5, 1}}));
+    appendRecord(marr, testing::makeMarriageRecord({{3, 3}}));
+    appendRecord(marr, testing::makeMarriageRecord({{5, 1}}));
   }
   dir.write("MARR2.DAT", marr);
   dir.write("ALPHA.DAT", {'x', '\r', '\n'});
@@ -91,30 +81,30 @@ TEST(OpeningDialogue, TitleAndWarningScreensThenQuit) {
   EXPECT_EQ(runProgram(console, fixedEnvironment()), 0);
 
   const testing::ScreenGrid& title = console.read(0).screen;
-  EXPECT_EQ(title.row(5), at(36, "TRESKAVINE"));
-  EXPECT_EQ(title.row(6), at(31, "Version 2.3a, 24 May 1996"));
-  EXPECT_EQ(title.row(10), at(20, "Removes unused names from PAF NAME2.DAT file"));
-  EXPECT_EQ(title.row(14), at(28, "Press <ENTER> to continue"));
+  EXPECT_EQ(title.row(5), rowText(36, "TRESKAVINE"));
+  EXPECT_EQ(title.row(6), rowText(31, "Version 2.3a, 24 May 1996"));
+  EXPECT_EQ(title.row(10), rowText(20, "Removes unused names from PAF NAME2.DAT file"));
+  EXPECT_EQ(title.row(14), rowText(28, "Press <ENTER> to continue"));
   EXPECT_EQ(title.row(7).substr(0, 17), std::string(17, ' '));
   EXPECT_NE(title.row(7)[17], ' ');
 
   const testing::ScreenGrid& warning = console.read(1).screen;
-  EXPECT_EQ(warning.row(5), at(27, "*****  WARNING  *****"));
+  EXPECT_EQ(warning.row(5), rowText(27, "*****  WARNING  *****"));
   EXPECT_EQ(warning.row(6), blankRow());
   EXPECT_EQ(warning.row(7),
-            at(1, "TRESKAVINE may give unpredictable results on data that fails the FRCHK."));
+            rowText(1, "TRESKAVINE may give unpredictable results on data that fails the FRCHK."));
   EXPECT_EQ(warning.row(8), blankRow());
   EXPECT_EQ(warning.row(9),
-            at(1, "TRESKAVINE makes pointer modifications to the INDIV2.DAT and MARR2.dat"));
+            rowText(1, "TRESKAVINE makes pointer modifications to the INDIV2.DAT and MARR2.dat"));
   EXPECT_EQ(warning.row(10),
-            at(1, "files.  The NAME2.DAT file is completely restructured.  Be sure you "));
+            rowText(1, "files.  The NAME2.DAT file is completely restructured.  Be sure you "));
   EXPECT_EQ(warning.row(11),
-            at(1, "have a good current backup of your PAF data files before proceding."));
-  EXPECT_EQ(warning.row(14), at(14, "Press <^P>rocede to continue or <Q>uit to terminate"));
+            rowText(1, "have a good current backup of your PAF data files before proceding."));
+  EXPECT_EQ(warning.row(14), rowText(14, "Press <^P>rocede to continue or <Q>uit to terminate"));
   EXPECT_EQ(console.read(1).cursor, (CursorPosition{14 + 51, 14}));
 
-  EXPECT_EQ(console.reads().back().screen.row(16), at(28, "User Terminated "));
-  EXPECT_EQ(console.reads().back().screen.row(18), at(21, "Press <ENTER> to exit to DOS"));
+  EXPECT_EQ(console.reads().back().screen.row(16), rowText(28, "User Terminated "));
+  EXPECT_EQ(console.reads().back().screen.row(18), rowText(21, "Press <ENTER> to exit to DOS"));
   EXPECT_EQ(console.unreadItems(), 0u);
 }
 
@@ -128,12 +118,12 @@ TEST(OpeningDialogue, EmptyLinesRepeatThePromptAndMissingFilesStartANewCycle) {
   const auto lines = console.lineReads();
   // title, prompt, prompt again, title of the second cycle, exit prompt
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[1].screen.row(5), at(10, "Enter drive:\\path\\  of PAF data files "));
+  EXPECT_EQ(lines[1].screen.row(5), rowText(10, "Enter drive:\\path\\  of PAF data files "));
   EXPECT_EQ(lines[1].cursor, (CursorPosition{10 + 38, 5}));
   EXPECT_EQ(lines[2].screen.row(5), lines[1].screen.row(5));
   EXPECT_EQ(lines[2].screen.row(6), blankRow());  // cleared before it was shown again
-  EXPECT_EQ(lines[3].screen.row(12), at(22, "Data Files not found in " + empty.path()));
-  EXPECT_EQ(lines[3].screen.row(5), at(36, "TRESKAVINE"));
+  EXPECT_EQ(lines[3].screen.row(12), rowText(22, "Data Files not found in " + empty.path()));
+  EXPECT_EQ(lines[3].screen.row(5), rowText(36, "TRESKAVINE"));
 }
 
 TEST(OpeningDialogue, FileNamesAreMatchedWithoutRegardToCase) {
@@ -143,7 +133,7 @@ TEST(OpeningDialogue, FileNamesAreMatchedWithoutRegardToCase) {
   openDirectory(console, dir.path().substr(0, dir.path().size() - 1)).typeKeys("Q").line("");
   EXPECT_EQ(runProgram(console, fixedEnvironment()), 0);
   // The edit menu was reached: 'Q' there quits with the key on row 23.
-  EXPECT_EQ(console.reads().back().screen.row(23), at(28, "User Terminated "));
+  EXPECT_EQ(console.reads().back().screen.row(23), rowText(28, "User Terminated "));
   EXPECT_EQ(console.reads().back().cursor, (CursorPosition{49, 25}));
 }
 
@@ -155,19 +145,19 @@ TEST(ProgramFlow, WholeRunWithMarriagesShowsTheProgressAndTheReport) {
   EXPECT_EQ(runProgram(console, fixedEnvironment()), 0);
 
   const testing::ScreenGrid& end = console.reads().back().screen;
-  EXPECT_EQ(end.row(2), at(25, "***    STANDBY   ***"));
-  EXPECT_EQ(end.row(4), at(25, "Processing names in "));
-  EXPECT_EQ(end.row(5), at(20, "Individual record  RIN #   3"));
-  EXPECT_EQ(end.row(8), at(25, "Processing names in "));
-  EXPECT_EQ(end.row(9), at(21, "Marriage record MRIN #    2"));
-  EXPECT_EQ(end.row(12), at(31, "FINISHED"));
+  EXPECT_EQ(end.row(2), rowText(25, "***    STANDBY   ***"));
+  EXPECT_EQ(end.row(4), rowText(25, "Processing names in "));
+  EXPECT_EQ(end.row(5), rowText(20, "Individual record  RIN #   3"));
+  EXPECT_EQ(end.row(8), rowText(25, "Processing names in "));
+  EXPECT_EQ(end.row(9), rowText(21, "Marriage record MRIN #    2"));
+  EXPECT_EQ(end.row(12), rowText(31, "FINISHED"));
   // Old file 5 records, new 4 (header, NAME, Smith, Ohio): one deleted.
-  EXPECT_EQ(end.row(14), at(11, "You deleted    1  records from your NAME2.DAT file."));
-  EXPECT_EQ(end.row(16), at(16, "Your new files are now ready to use"));
+  EXPECT_EQ(end.row(14), rowText(11, "You deleted    1  records from your NAME2.DAT file."));
+  EXPECT_EQ(end.row(16), rowText(16, "Your new files are now ready to use"));
   EXPECT_EQ(end.row(17),
-            at(1, "Run FRCHK.EXE to insure they are good before deleting your old files."));
-  EXPECT_EQ(end.row(18), at(1, "Your old files are saved in " + backupName()));
-  EXPECT_EQ(end.row(20), at(21, "Press <ENTER> to exit to DOS"));
+            rowText(1, "Run FRCHK.EXE to insure they are good before deleting your old files."));
+  EXPECT_EQ(end.row(18), rowText(1, "Your old files are saved in " + backupName()));
+  EXPECT_EQ(end.row(20), rowText(21, "Press <ENTER> to exit to DOS"));
 
   EXPECT_FALSE(dir.exists("ALPHA.DAT"));
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT",
@@ -183,10 +173,10 @@ TEST(ProgramFlow, WithoutMarriagesTheReportStandsHigher) {
   openDirectory(console, dir.path()).typeKeys("7").line("");
   EXPECT_EQ(runProgram(console, fixedEnvironment()), 0);
   const testing::ScreenGrid& end = console.reads().back().screen;
-  EXPECT_EQ(end.row(8), at(31, "FINISHED"));
+  EXPECT_EQ(end.row(8), rowText(31, "FINISHED"));
   EXPECT_EQ(end.row(9), blankRow());
-  EXPECT_EQ(end.row(10), at(11, "You deleted    1  records from your NAME2.DAT file."));
-  EXPECT_EQ(end.row(16), at(21, "Press <ENTER> to exit to DOS"));
+  EXPECT_EQ(end.row(10), rowText(11, "You deleted    1  records from your NAME2.DAT file."));
+  EXPECT_EQ(end.row(16), rowText(21, "Press <ENTER> to exit to DOS"));
 }
 
 TEST(ProgramFlow, BadDataIsRefusedBeforeAnythingIsWritten) {

@@ -24,18 +24,13 @@ struct RecordingProgress : PassProgress {
   void marriageRecord(std::uint32_t mrin) override { mrins.push_back(mrin); }
 };
 
-template <typename Record>
-void append(std::vector<std::uint8_t>& file, const Record& record) {
-  const std::size_t at = file.size();
-  file.resize(at + record.size());
-  std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
-}
+using testing::appendRecord;
 
 // A file of record 0 (filled with 0xAA, never touched) and `records`.
 template <typename Record>
 std::vector<std::uint8_t> recordFile(std::initializer_list<Record> records) {
   std::vector<std::uint8_t> file(sizeof(Record), 0xAA);
-  for (const Record& r : records) append(file, r);
+  for (const Record& r : records) appendRecord(file, r);
   return file;
 }
 
@@ -209,7 +204,7 @@ TEST(Rebuild, EverySlotKeepsItsNameInMeaning) {
       storeSlotPointer(r, static_cast<NamePointer>((n * 7 + slot * 13) % 201),
                        readIndividualSlot(slot, r).offsets);
     }
-    append(files.individuals, r);
+    appendRecord(files.individuals, r);
   }
   files.marriages.assign(28, 0);
   RecordingProgress progress;

@@ -27,10 +27,7 @@ constexpr std::time_t kRestoreTime = 1'700'000'000;
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
-template <typename Record>
-void append(std::vector<std::uint8_t>& file, const Record& record) {
-  file.insert(file.end(), record.begin(), record.end());
-}
+using testing::appendRecord;
 
 struct FileSet {
   std::vector<std::uint8_t> names, individuals, marriages;
@@ -44,10 +41,10 @@ FileSet oldSet() {
   // own name file to the rules of the tree that a run builds.
   set.names[21 + 0] = 0x77;
   set.individuals.assign(92, 0);
-  append(set.individuals, testing::makeIndividualRecord({{1, 1}, {8, 3}}));
-  append(set.individuals, testing::makeIndividualRecord({{1, 4}}));
+  appendRecord(set.individuals, testing::makeIndividualRecord({{1, 1}, {8, 3}}));
+  appendRecord(set.individuals, testing::makeIndividualRecord({{1, 4}}));
   set.marriages.assign(28, 0);
-  append(set.marriages, testing::makeMarriageRecord({{3, 3}}));
+  appendRecord(set.marriages, testing::makeMarriageRecord({{3, 3}}));
   return set;
 }
 
@@ -56,10 +53,10 @@ FileSet newSet() {
   FileSet set;
   set.names = testing::makeNameFileBytes({"Smith", "Ohio"});
   set.individuals.assign(92, 0);
-  append(set.individuals, testing::makeIndividualRecord({{1, 2}, {8, 3}}));
-  append(set.individuals, testing::makeIndividualRecord({{1, 2}}));
+  appendRecord(set.individuals, testing::makeIndividualRecord({{1, 2}, {8, 3}}));
+  appendRecord(set.individuals, testing::makeIndividualRecord({{1, 2}}));
   set.marriages.assign(28, 1);
-  append(set.marriages, testing::makeMarriageRecord({{3, 3}}));
+  appendRecord(set.marriages, testing::makeMarriageRecord({{3, 3}}));
   return set;
 }
 

@@ -45,6 +45,13 @@ OldNameFile makeOldNameFile(const std::vector<std::string>& names) {
   return OldNameFile(makeNameFileBytes(names));
 }
 
+std::string rowText(int column, const std::string& text) {
+  std::string row(static_cast<std::size_t>(column - 1), ' ');
+  row += text;
+  row.resize(80, ' ');
+  return row;
+}
+
 NameText nameText(const std::string& name) {
   NameText text(name);
   if (text.size() < kNameTextLength) text.resize(kNameTextLength, '\0');

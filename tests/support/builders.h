@@ -3,6 +3,8 @@
 #ifndef TRESKAVINE_TESTS_SUPPORT_BUILDERS_H_
 #define TRESKAVINE_TESTS_SUPPORT_BUILDERS_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -28,6 +30,17 @@ NameRecord makeNameRecord(const std::string& name);
 // names[i] is record i + 1.
 std::vector<std::uint8_t> makeNameFileBytes(const std::vector<std::string>& names);
 OldNameFile makeOldNameFile(const std::vector<std::string>& names);
+
+// Appends the bytes of `record` to a record file.
+template <typename Record>
+void appendRecord(std::vector<std::uint8_t>& file, const Record& record) {
+  const std::size_t size = file.size();
+  file.resize(size + record.size());
+  std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+// A screen row of 80 columns that holds `text` from `column` on.
+std::string rowText(int column, const std::string& text);
 
 // A NameText as read from the name file: `name` followed by NULs to 17.
 NameText nameText(const std::string& name);
