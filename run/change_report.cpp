@@ -88,8 +88,9 @@ void writeFigures(std::ostream& out, const RebuildResult& result) {
   out << "  Names in the old NAME2.DAT:    " << result.oldNameCount - 1 << '\n';
   out << "  Names in the new NAME2.DAT:    " << result.newNameCount - 1 << '\n';
   out << "  Unused names dropped:          " << log.unusedNames.size() << '\n';
-  out << "  Case variants merged:          " << merged << " spellings into "
-      << log.caseVariants.size() << " records\n";
+  out << "  Case variants merged:          " << merged << (merged == 1 ? " spelling" : " spellings")
+      << " into " << log.caseVariants.size()
+      << (log.caseVariants.size() == 1 ? " record\n" : " records\n");
 }
 
 void writeEdits(std::ostream& out, const ChangeLog& log) {
