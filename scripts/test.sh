@@ -23,3 +23,7 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
 # A short run of each fuzz target and every kept regression input.
 scripts/fuzz.sh --smoke
+
+# The Windows program: cross-built, its unit tests and end-to-end runs under
+# wine beside the Linux build, and the zip.
+scripts/windows-test.sh
