@@ -7,10 +7,6 @@
 
 namespace treskavine {
 
-bool anyEditChosen(const EditChoices& choices) {
-  return choices.countyEdit != ' ' || choices.stateEdit != ' ' || choices.usaEdit != ' ';
-}
-
 bool editStageCovers(RecordKind kind, int slot, const EditChoices& choices) {
   return countyRulesCover(kind, slot, choices) || stateRulesCover(kind, slot, choices) ||
          usaRulesCover(kind, slot, choices);

@@ -17,9 +17,6 @@ void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags,
 // up keeps its name.
 bool editStageCovers(RecordKind kind, int slot, const EditChoices& choices);
 
-// Whether any rule can act in this run: false when every edit is off.
-bool anyEditChosen(const EditChoices& choices);
-
 }  // namespace treskavine
 
 #endif  // TRESKAVINE_PLACES_EDIT_STAGE_H_

@@ -211,7 +211,9 @@ TEST_F(EditStageTest, NoEditChosenCarriesEveryNameOverUnchanged) {
     storeSlotPointer(record, pointer, readSlot(RecordKind::kIndividual, slot, record).offsets);
   }
   EditChoices choices = allEdits(' ', '2', ' ', '3', ' ');
-  EXPECT_FALSE(anyEditChosen(choices));
+  for (int slot = 1; slot <= 24; ++slot) {
+    EXPECT_FALSE(editStageCovers(RecordKind::kIndividual, slot, choices)) << slot;
+  }
   const auto result = walk(RecordKind::kIndividual, record, oldNames, choices);
   EXPECT_EQ(result.names, storedNames(oldNames, slots));
   EXPECT_EQ(result.record, rewritten(record, RecordKind::kIndividual, slots));
