@@ -364,7 +364,7 @@ struct SlotText {
   int slot;
   std::string_view text;  // as fieldOf reads it
 };
-struct RecordSpec {
+struct RecordPlan {
   char mark;
   std::vector<SlotText> slots;
 };
@@ -374,12 +374,12 @@ using Place = std::array<std::string_view, 4>;
 
 // An individual: slots 1-3 the names, then the four places at slots 6, 10,
 // 14 and 18.
-RecordSpec person(char mark, std::string_view given, std::string_view middle,
+RecordPlan person(char mark, std::string_view given, std::string_view middle,
                   std::string_view surname, const Place& birth, const Place& christening = {},
                   const Place& death = {}, const Place& burial = {}) {
-  RecordSpec spec{mark, {}};
+  RecordPlan plan{mark, {}};
   const auto add = [&](int slot, std::string_view text) {
-    if (!text.empty()) spec.slots.push_back({slot, text});
+    if (!text.empty()) plan.slots.push_back({slot, text});
   };
   add(1, given);
   add(2, middle);
@@ -388,21 +388,21 @@ RecordSpec person(char mark, std::string_view given, std::string_view middle,
   for (int p = 0; p < 4; ++p) {
     for (int level = 0; level < 4; ++level) add(6 + 4 * p + level, (*places[p])[level]);
   }
-  return spec;
+  return plan;
 }
 
-RecordSpec marriage(char mark, const Place& place, std::string_view name = {}) {
-  RecordSpec spec{mark, {}};
+RecordPlan marriage(char mark, const Place& place, std::string_view name = {}) {
+  RecordPlan plan{mark, {}};
   for (int level = 0; level < 4; ++level) {
-    if (!place[level].empty()) spec.slots.push_back({level + 1, place[level]});
+    if (!place[level].empty()) plan.slots.push_back({level + 1, place[level]});
   }
-  if (!name.empty()) spec.slots.push_back({5, name});
-  return spec;
+  if (!name.empty()) plan.slots.push_back({5, name});
+  return plan;
 }
 
-RecordSpec withSlot(RecordSpec spec, int slot, std::string_view text) {
-  spec.slots.push_back({slot, text});
-  return spec;
+RecordPlan withSlot(RecordPlan plan, int slot, std::string_view text) {
+  plan.slots.push_back({slot, text});
+  return plan;
 }
 
 // A deleted edge-case record gets this pointer in slot 24, outside any name
@@ -412,7 +412,7 @@ constexpr NamePointer kStrayPointer = 0xFFFF;
 
 // The edge-case individuals. CP437 bytes: 0x81 u-umlaut, 0x9A U-umlaut,
 // 0x94 o-umlaut, 0x87 c-cedilla, 0x82 e-acute, 0xE1 sharp s.
-std::vector<RecordSpec> edgeIndividuals() {
+std::vector<RecordPlan> edgeIndividuals() {
   return {
       // Case variants of one surname, met in this order: the rebuilt file
       // keeps "McDonald".
@@ -464,11 +464,11 @@ std::vector<RecordSpec> edgeIndividuals() {
       person('D', "Hezekiah", "", "Whitfeild", {"Lancaster", "Lancaster Cnty", "Pensylvania", ""}),
       // A surname and nothing else; then a record with no name at all.
       person(' ', "", "", "Brown", {}),
-      RecordSpec{' ', {}},
+      RecordPlan{' ', {}},
   };
 }
 
-std::vector<RecordSpec> edgeMarriages() {
+std::vector<RecordPlan> edgeMarriages() {
   return {
       marriage(' ', {"Cleveland", "Cuyahoga", "Ohio", "USA"}, "McDonald"),
       marriage(' ', {"Sacramento", "Sacramento County", "California", ""}),
@@ -477,7 +477,7 @@ std::vector<RecordSpec> edgeMarriages() {
       marriage(' ', {"Toronto", "York", "Ontario", "Canada"}),
       marriage('D', {"Philadelphia", "Philadelphia Co.", "Pa.", ""}, "Hezekiah"),
       marriage('d', {"Baltimore", "", "Md.", "USA"}),
-      RecordSpec{' ', {}},
+      RecordPlan{' ', {}},
   };
 }
 
@@ -489,7 +489,7 @@ inline constexpr std::array kEdgeUnusedNames = {
 // ---------------------------------------------------------------------------
 // The demo family.
 
-std::vector<RecordSpec> demoIndividuals() {
+std::vector<RecordPlan> demoIndividuals() {
   // Birth and death: town, county, state, country. Christening and burial:
   // church or cemetery, town, county, state.
   const Place lancaster = {"Lancaster", "Lancaster Co.", "Pennsylvania", "USA"};
@@ -559,7 +559,7 @@ std::vector<RecordSpec> demoIndividuals() {
   };
 }
 
-std::vector<RecordSpec> demoMarriages() {
+std::vector<RecordPlan> demoMarriages() {
   return {
       marriage(' ', {"Lancaster", "Lancaster Co.", "Pennsylvania", "USA"}),
       marriage(' ', {"Wheeling", "Ohio Co.", "W. Va.", ""}),
@@ -702,11 +702,11 @@ class RecordFileBuilder {
   std::vector<std::uint8_t> bytes_;
 };
 
-void writeSpecs(const std::vector<RecordSpec>& specs, std::size_t first,
+void writePlans(const std::vector<RecordPlan>& plans, std::size_t first,
                 const std::map<NameField, NamePointer>& numbers, RecordFileBuilder& file) {
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    file.setMark(first + i, specs[i].mark);
-    for (const SlotText& s : specs[i].slots) {
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    file.setMark(first + i, plans[i].mark);
+    for (const SlotText& s : plans[i].slots) {
       file.setSlot(first + i, s.slot, numbers.at(fieldOf(s.text)));
     }
   }
@@ -751,10 +751,10 @@ DataSetSummary summarise(const PafDataSet& set) {
   return summary;
 }
 
-// Every name of the specs, with their rebuild keys, for the generator to keep
+// Every name of the plans, with their rebuild keys, for the generator to keep
 // clear of.
-std::vector<NameField> specFields(const std::vector<RecordSpec>& individuals,
-                                  const std::vector<RecordSpec>& marriages,
+std::vector<NameField> planFields(const std::vector<RecordPlan>& individuals,
+                                  const std::vector<RecordPlan>& marriages,
                                   std::span<const std::string_view> unused) {
   std::vector<NameField> fields;
   std::set<NameField> seen;
@@ -762,9 +762,9 @@ std::vector<NameField> specFields(const std::vector<RecordSpec>& individuals,
     const NameField field = fieldOf(text);
     if (seen.insert(field).second) fields.push_back(field);
   };
-  for (const auto* specs : {&individuals, &marriages}) {
-    for (const RecordSpec& spec : *specs) {
-      for (const SlotText& s : spec.slots) add(s.text);
+  for (const auto* plans : {&individuals, &marriages}) {
+    for (const RecordPlan& plan : *plans) {
+      for (const SlotText& s : plan.slots) add(s.text);
     }
   }
   for (const std::string_view text : unused) add(text);
@@ -1069,12 +1069,12 @@ PafDataSet makePafDataSet(const DataSetOptions& requested) {
     options.unusedFraction = 0;
     options.individuals = std::max(options.individuals, kTooManyNamesIndividuals);
   }
-  const std::vector<RecordSpec> edgeI =
-      options.edgeCases ? edgeIndividuals() : std::vector<RecordSpec>{};
-  const std::vector<RecordSpec> edgeM =
-      options.edgeCases ? edgeMarriages() : std::vector<RecordSpec>{};
+  const std::vector<RecordPlan> edgeI =
+      options.edgeCases ? edgeIndividuals() : std::vector<RecordPlan>{};
+  const std::vector<RecordPlan> edgeM =
+      options.edgeCases ? edgeMarriages() : std::vector<RecordPlan>{};
   const std::vector<NameField> edgeFields =
-      options.edgeCases ? specFields(edgeI, edgeM, kEdgeUnusedNames) : std::vector<NameField>{};
+      options.edgeCases ? planFields(edgeI, edgeM, kEdgeUnusedNames) : std::vector<NameField>{};
   options.names =
       std::max<std::uint32_t>(options.names, static_cast<std::uint32_t>(edgeFields.size()));
   options.individuals =
@@ -1206,8 +1206,8 @@ PafDataSet makePafDataSet(const DataSetOptions& requested) {
   dealRecords(marriages, fillsM, deletedM, kMarriageSlotKinds);
 
   // The edge-case records come last.
-  writeSpecs(edgeI, generatedI + 1, edgeNumbers, individuals);
-  writeSpecs(edgeM, generatedM + 1, edgeNumbers, marriages);
+  writePlans(edgeI, generatedI + 1, edgeNumbers, individuals);
+  writePlans(edgeM, generatedM + 1, edgeNumbers, marriages);
   if (options.edgeCases && names.recordCount() + 1 <= kMaxNamePointer) {
     for (std::size_t i = 0; i < edgeI.size(); ++i) {
       if (edgeI[i].mark == 'D')
@@ -1230,17 +1230,17 @@ PafDataSet makePafDataSet(const DataSetOptions& requested) {
 }
 
 PafDataSet makeDemoDataSet() {
-  const std::vector<RecordSpec> individuals = demoIndividuals();
-  const std::vector<RecordSpec> marriages = demoMarriages();
+  const std::vector<RecordPlan> individuals = demoIndividuals();
+  const std::vector<RecordPlan> marriages = demoMarriages();
   // The names in the order they were entered: record by record, with the
   // corrected misspellings among them.
   NameFileBuilder names;
   std::map<NameField, NamePointer> numbers;
   std::size_t nextUnused = 0;
   std::size_t entered = 0;
-  for (const auto* specs : {&individuals, &marriages}) {
-    for (const RecordSpec& spec : *specs) {
-      for (const SlotText& s : spec.slots) {
+  for (const auto* plans : {&individuals, &marriages}) {
+    for (const RecordPlan& plan : *plans) {
+      for (const SlotText& s : plan.slots) {
         const NameField field = fieldOf(s.text);
         numbers.emplace(field, names.intern(field));
       }
@@ -1255,8 +1255,8 @@ PafDataSet makeDemoDataSet() {
   Rng rng(20240229);
   RecordFileBuilder indiv(kIndividualLayout, individuals.size(), rng);
   RecordFileBuilder marr(kMarriageLayout, marriages.size(), rng);
-  writeSpecs(individuals, 1, numbers, indiv);
-  writeSpecs(marriages, 1, numbers, marr);
+  writePlans(individuals, 1, numbers, indiv);
+  writePlans(marriages, 1, numbers, marr);
 
   PafDataSet set;
   set.names = names.bytes();
