@@ -5,6 +5,7 @@ target_sources(treskavine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cell_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/standard_console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windows_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/byte_stream_input.cpp
 )
 # The terminal and the standard input of the operating system.
 if(WIN32)

@@ -9,83 +9,40 @@
 
 namespace treskavine {
 
-namespace {
-
-constexpr int kLineFeed = '\n';
-constexpr int kCarriageReturn = '\r';
-
-}  // namespace
-
-void StreamConsole::discardInput() {
-  input_.clear();
-  position_ = 0;
-}
-
-bool StreamConsole::fill() {
-  if (ended_) return false;
-  char bytes[4096];
+bool StreamConsole::fill(std::string& bytes) {
+  char chunk[4096];
   for (;;) {
     waitForInput(inputFd_, -1);
-    const ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
+    const ssize_t n = ::read(inputFd_, chunk, sizeof chunk);
     if (n > 0) {
-      input_.assign(bytes, static_cast<std::size_t>(n));
-      position_ = 0;
+      bytes.assign(chunk, static_cast<std::size_t>(n));
       return true;
     }
-    if (n == 0) {
-      ended_ = true;
-      return false;
-    }
+    if (n == 0) return false;
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
       throw IoError{errorNumberOf(errno, false), kLocationConsoleRead};
     }
   }
 }
 
-int StreamConsole::nextByte() {
-  for (;;) {
-    if (position_ == input_.size() && !fill()) return -1;
-    const int byte = static_cast<unsigned char>(input_[position_++]);
-    const bool skip = lineFeedToSkip_ && byte == kLineFeed;
-    lineFeedToSkip_ = false;
-    if (!skip) return byte;
-  }
-}
-
 int StreamConsole::readKey() {
   checkBreak();
   output_.flush();
-  const int byte = nextByte();
-  if (byte < 0) throw InputEnded{};
-  if (byte == kCtrlC) breakNow();
-  return byte;
+  const std::optional<int> key = input_.readKey();
+  if (!key) throw InputEnded{};
+  return *key;
 }
 
 std::string StreamConsole::readLine(std::size_t capacity) {
   checkBreak();
   output_.flush();
-  std::string line;
-  bool anyByte = false;
-  for (;;) {
-    const int byte = nextByte();
-    if (byte < 0) {
-      if (!anyByte) throw InputEnded{};
-      break;
-    }
-    anyByte = true;
-    if (byte == kCtrlC) breakNow();
-    if (byte == kLineFeed) break;
-    if (byte == kCarriageReturn) {
-      lineFeedToSkip_ = true;
-      break;
-    }
-    if (line.size() < kLineInputLimit) line += static_cast<char>(byte);
-  }
-  output_.write(line);
+  std::optional<std::string> line = input_.readLine();
+  if (!line) throw InputEnded{};
+  output_.write(*line);
   output_.lineEnd();
   output_.flush();
-  if (line.size() > capacity) line.resize(capacity);
-  return line;
+  if (line->size() > capacity) line->resize(capacity);
+  return *line;
 }
 
 }  // namespace treskavine

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "console/byte_stream_input.h"
 #include "console/escape_console.h"
 
 namespace treskavine {
@@ -22,24 +23,21 @@ class StreamConsole final : public EscapeConsole {
  public:
   // Both descriptors must stay open while the console lives; they are not
   // closed.
-  StreamConsole(int inputFd, int outputFd) : EscapeConsole(outputFd), inputFd_(inputFd) {}
+  StreamConsole(int inputFd, int outputFd)
+      : EscapeConsole(outputFd),
+        inputFd_(inputFd),
+        input_([this](std::string& bytes) { return fill(bytes); }, [this] { breakNow(); }) {}
 
   int readKey() override;
   std::string readLine(std::size_t capacity) override;
 
  private:
-  void discardInput() override;
-  // The next byte (0 to 255), or -1 at the end of input. An LF right after
-  // the CR that ended a line is passed over.
-  int nextByte();
-  // Reads more bytes into input_; false at the end of input.
-  bool fill();
+  void discardInput() override { input_.discard(); }
+  // Reads more bytes of the stream into `bytes`; false at its end.
+  bool fill(std::string& bytes);
 
   int inputFd_;
-  std::string input_;
-  std::size_t position_ = 0;
-  bool ended_ = false;
-  bool lineFeedToSkip_ = false;
+  ByteStreamInput input_;
 };
 
 }  // namespace treskavine

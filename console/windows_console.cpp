@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/byte_stream_input.h"
 #include "console/cell_screen.h"
 #include "console/error_locations.h"
 #include "console/escape_output.h"
@@ -28,8 +29,6 @@ namespace {
 // The byte that Ctrl-C gives where the console does not turn it into an
 // event; here, as on a terminal, Ctrl-Break.
 constexpr int kCtrlC = 3;
-constexpr int kLineFeed = '\n';
-constexpr int kCarriageReturn = '\r';
 
 IoError lastConsoleError(ErrorLocation location, bool writing) {
   return IoError{errorNumberOf(fileSystemErrorOfWindowsCode(GetLastError()), writing), location};
@@ -419,78 +418,43 @@ class StreamConsole final : public WindowsConsole {
   int readKey() override {
     checkBreak();
     screen().flush();
-    const int byte = nextByte();
-    if (byte < 0) throw InputEnded{};
-    if (byte == kCtrlC) breakNow();
-    return byte;
+    const std::optional<int> key = bytes_.readKey();
+    if (!key) throw InputEnded{};
+    return *key;
   }
 
   std::string readLine(std::size_t capacity) override {
     checkBreak();
     screen().flush();
-    std::string line;
-    bool anyByte = false;
-    for (;;) {
-      const int byte = nextByte();
-      if (byte < 0) {
-        if (!anyByte) throw InputEnded{};
-        break;
-      }
-      anyByte = true;
-      if (byte == kCtrlC) breakNow();
-      if (byte == kLineFeed) break;
-      if (byte == kCarriageReturn) {
-        lineFeedToSkip_ = true;
-        break;
-      }
-      if (line.size() < kLineInputLimit) line += static_cast<char>(byte);
-    }
-    screen().write(line);
+    std::optional<std::string> line = bytes_.readLine();
+    if (!line) throw InputEnded{};
+    screen().write(*line);
     screen().lineEnd();
     screen().flush();
-    if (line.size() > capacity) line.resize(capacity);
-    return line;
+    if (line->size() > capacity) line->resize(capacity);
+    return *line;
   }
 
  private:
-  void discardInput() override {
-    inputBuffer_.clear();
-    position_ = 0;
-  }
+  void discardInput() override { bytes_.discard(); }
 
-  // The next byte (0 to 255), or -1 at the end of input. An LF right after
-  // the CR that ended a line is passed over.
-  int nextByte() {
-    for (;;) {
-      if (position_ == inputBuffer_.size() && !fill()) return -1;
-      const int byte = static_cast<unsigned char>(inputBuffer_[position_++]);
-      const bool skip = lineFeedToSkip_ && byte == kLineFeed;
-      lineFeedToSkip_ = false;
-      if (!skip) return byte;
-    }
-  }
-
-  bool fill() {
-    if (ended_) return false;
-    char bytes[4096];
+  // Reads the next bytes of the stream into `bytes`; false at its end.
+  bool fill(std::string& bytes) {
+    char chunk[4096];
     for (;;) {
       checkBreak();
       DWORD read = 0;
       readingThread = thread_;
-      const BOOL ok = ReadFile(input_, bytes, sizeof bytes, &read, nullptr);
+      const BOOL ok = ReadFile(input_, chunk, sizeof chunk, &read, nullptr);
       readingThread = nullptr;
       if (ok && read > 0) {
-        inputBuffer_.assign(bytes, read);
-        position_ = 0;
+        bytes.assign(chunk, read);
         return true;
       }
       const DWORD error = ok ? ERROR_HANDLE_EOF : GetLastError();
       // Cancelled by Ctrl-C: the loop's checkBreak takes it.
       if (error == ERROR_OPERATION_ABORTED) continue;
-      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
-        ended_ = true;
-        return false;
-      }
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return false;
       throw IoError{errorNumberOf(fileSystemErrorOfWindowsCode(error), false),
                     kLocationConsoleRead};
     }
@@ -498,10 +462,8 @@ class StreamConsole final : public WindowsConsole {
 
   HANDLE input_;
   HANDLE thread_ = nullptr;
-  std::string inputBuffer_;
-  std::size_t position_ = 0;
-  bool ended_ = false;
-  bool lineFeedToSkip_ = false;
+  ByteStreamInput bytes_{[this](std::string& bytes) { return fill(bytes); },
+                         [this] { breakNow(); }};
 };
 
 bool isConsole(HANDLE handle) {
