@@ -5,22 +5,13 @@
 # package on this machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+# dpkg-shlibdeps (dpkg-dev) and file(1) for CPack's dependency list, man-db
+# for `man -w`.
+scripts/install-deps.sh dpkg-dev file man-db
 
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-
-# dpkg-shlibdeps (dpkg-dev) and file(1) for CPack's dependency list, man-db
-# for `man -w`.
-missing=()
-for p in dpkg-dev file man-db; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
 build=${TRESKAVINE_PACKAGE_BUILD:-build-package}
 # GCC 12 at -O3 reports a false -Wrestrict inside std::string's operator+

@@ -30,18 +30,7 @@ jobs=$(nproc)
 
 # --- Packages -------------------------------------------------------------
 
-scripts/install-deps.sh
-packages=(g++-mingw-w64-x86-64 wine wine64 tmux zip groff-base)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 tmux zip groff-base
 if command -v wine64 >/dev/null; then
   wine=$(command -v wine64)
 elif [[ -x /usr/lib/wine/wine64 ]]; then
