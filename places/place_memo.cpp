@@ -35,15 +35,14 @@ void applyRule(NameEditRule rule, NameText& name) {
 
 PlaceMemo::PlaceMemo(const OldNameFile& oldNames) : oldNames_(oldNames) {
   for (auto& classes : classes_) classes.assign(oldNames.recordCount(), 0);
-  for (auto& known : known_) known.assign(oldNames.recordCount(), false);
-  for (auto& edited : edited_) edited.resize(oldNames.recordCount());
   countries_.assign(oldNames.recordCount(), 0);
 }
 
 PlaceCountry PlaceMemo::country(NamePointer pointer) {
   char& known = countries_[pointer];
-  if (known == 0)
+  if (known == 0) {
     known = static_cast<char>(static_cast<int>(countryOfName(oldNames_.readNameText(pointer))) + 1);
+  }
   return static_cast<PlaceCountry>(known - 1);
 }
 
@@ -55,13 +54,13 @@ UsPlaceClass PlaceMemo::usPlaceClass(NamePointer pointer, DetectionMode mode) {
 
 const NameText& PlaceMemo::edited(NameEditRule rule, NamePointer pointer) {
   const auto r = static_cast<std::size_t>(rule);
-  NameText& result = edited_[r][pointer];
-  if (!known_[r][pointer]) {
+  if (edited_[r].empty()) edited_[r].resize(oldNames_.recordCount());
+  std::optional<NameText>& result = edited_[r][pointer];
+  if (!result) {
     result = oldNames_.readNameText(pointer);
-    applyRule(rule, result);
-    known_[r][pointer] = true;
+    applyRule(rule, *result);
   }
-  return result;
+  return *result;
 }
 
 UsPlaceClass detectUsPlace(const SlotContext& context, DetectionMode mode, int slot) {

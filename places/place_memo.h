@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "places/edit_context.h"
@@ -43,8 +44,8 @@ class PlaceMemo {
   const OldNameFile& oldNames_;
   std::array<std::vector<char>, 2> classes_;  // 0 = not worked out yet
   std::vector<char> countries_;               // PlaceCountry + 1; 0 = not yet
-  std::array<std::vector<NameText>, kNameEditRuleCount> edited_;
-  std::array<std::vector<bool>, kNameEditRuleCount> known_;
+  // Per rule, one entry per record number, made when the rule is first used.
+  std::array<std::vector<std::optional<NameText>>, kNameEditRuleCount> edited_;
 };
 
 // detectUsPlace for `slot` of the context's record, through the memo when
