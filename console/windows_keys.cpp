@@ -37,7 +37,6 @@ int scanCodeOf(std::uint16_t virtualKey) {
   return 0;
 }
 
-
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }

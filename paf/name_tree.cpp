@@ -50,8 +50,8 @@ NameTree::Key NameTree::keyOf(const NameText& name) {
   Key key{};
   const std::size_t n = std::min(name.size(), kStoredNameLength);
   for (std::size_t i = 0; i < n; ++i) {
-    key[i] = static_cast<std::uint8_t>(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 'a' + 'A'
-                                                                         : name[i]);
+    key[i] =
+        static_cast<std::uint8_t>(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 'a' + 'A' : name[i]);
   }
   return key;
 }

@@ -24,7 +24,8 @@ inline constexpr std::uint32_t kMaxNamePointer = 0xFFFF;
 // Store into unsigned temporaries before shifting, so nothing is promoted to
 // a signed int that could overflow.
 constexpr std::uint16_t decodeLe16(std::uint8_t low, std::uint8_t high) {
-  return static_cast<std::uint16_t>(static_cast<unsigned>(low) | (static_cast<unsigned>(high) << 8));
+  return static_cast<std::uint16_t>(static_cast<unsigned>(low) |
+                                    (static_cast<unsigned>(high) << 8));
 }
 constexpr void encodeLe16(std::uint8_t* out, std::uint16_t value) {
   out[0] = static_cast<std::uint8_t>(value);
@@ -48,12 +49,12 @@ inline constexpr std::size_t kIndividualDeletionMark = 10;
 // Slots 6-9, 10-13, 14-17 and 18-21 are levels 1 to 4 of the birth,
 // christening, death and burial place.
 inline constexpr std::array<SlotOffsets, 24> kIndividualSlots = {{
-    {0, 1},   {2, 3},   {4, 5},   {6, 7},   {8, 9},     // 1-5 names
-    {15, 16}, {17, 18}, {19, 20}, {21, 22},             // 6-9 birth place
-    {27, 28}, {29, 30}, {31, 32}, {33, 34},             // 10-13 christening place
-    {39, 40}, {41, 42}, {43, 44}, {45, 46},             // 14-17 death place
-    {51, 52}, {53, 54}, {55, 56}, {57, 58},             // 18-21 burial place
-    {62, 63}, {67, 68}, {72, 73},                       // 22-24 names
+    {0, 1},   {2, 3},   {4, 5},   {6, 7},   {8, 9},  // 1-5 names
+    {15, 16}, {17, 18}, {19, 20}, {21, 22},          // 6-9 birth place
+    {27, 28}, {29, 30}, {31, 32}, {33, 34},          // 10-13 christening place
+    {39, 40}, {41, 42}, {43, 44}, {45, 46},          // 14-17 death place
+    {51, 52}, {53, 54}, {55, 56}, {57, 58},          // 18-21 burial place
+    {62, 63}, {67, 68}, {72, 73},                    // 22-24 names
 }};
 
 // MarriageRecord (MARR2.DAT), 28 bytes: slots 1-4 (bytes 10-17, levels 1 to 4
@@ -61,8 +62,11 @@ inline constexpr std::array<SlotOffsets, 24> kIndividualSlots = {{
 inline constexpr std::size_t kMarriageRecordSize = 28;
 inline constexpr std::size_t kMarriageDeletionMark = 27;
 inline constexpr std::array<SlotOffsets, 5> kMarriageSlots = {{
-    {10, 11}, {12, 13}, {14, 15}, {16, 17},  // 1-4 marriage place
-    {21, 22},                                // 5 a name
+    {10, 11},
+    {12, 13},
+    {14, 15},
+    {16, 17},  // 1-4 marriage place
+    {21, 22},  // 5 a name
 }};
 
 // A deleted record carries 'D' (68) in its deletionMark; anything else, 'd'

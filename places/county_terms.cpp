@@ -1,13 +1,12 @@
 #include "places/county_terms.h"
 
-#include "places/place_memo.h"
-
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
 
 #include "places/place_country.h"
+#include "places/place_memo.h"
 #include "text/text.h"
 
 namespace treskavine {
@@ -182,10 +181,11 @@ void applyCountyRules(const SlotContext& context, NameText& name) {
   if (placeClass == UsPlaceClass::kNone) return;
   const bool parish = placeClass == UsPlaceClass::kParish;
   if (edit == '1') {
-    applyNameEdit(context, parish ? NameEditRule::kAddParishTerm : NameEditRule::kAddCountyTerm, name);
-  } else {
-    applyNameEdit(context, parish ? NameEditRule::kRemoveParishTerm : NameEditRule::kRemoveCountyTerm,
+    applyNameEdit(context, parish ? NameEditRule::kAddParishTerm : NameEditRule::kAddCountyTerm,
                   name);
+  } else {
+    applyNameEdit(context,
+                  parish ? NameEditRule::kRemoveParishTerm : NameEditRule::kRemoveCountyTerm, name);
   }
 }
 

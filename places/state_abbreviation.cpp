@@ -1,13 +1,12 @@
 #include "places/state_abbreviation.h"
 
-#include "places/place_memo.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "places/place_country.h"
+#include "places/place_memo.h"
 #include "text/text.h"
 
 namespace treskavine {

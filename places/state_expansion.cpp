@@ -1,10 +1,9 @@
 #include "places/state_expansion.h"
 
-#include "places/place_memo.h"
-
 #include <cstddef>
 #include <string_view>
 
+#include "places/place_memo.h"
 #include "places/state_abbreviation.h"
 
 namespace treskavine {

@@ -1,13 +1,12 @@
 #include "places/usa_level_four.h"
 
-#include "places/place_memo.h"
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
+#include "places/place_memo.h"
 #include "places/us_place_detection.h"
 #include "text/text.h"
 
@@ -69,7 +68,8 @@ void applyUsaRules(const SlotContext& context, const NameText& name, UsaFlags& f
     // The level three as stored in the old name file decides, whatever the
     // county and state rules made of the working name.
     const std::optional<std::size_t> flag = flagOfLevelThree(context.kind, context.slot);
-    if (flag && detectUsPlace(context, DetectionMode::kPlain, context.slot) == UsPlaceClass::kState) {
+    if (flag &&
+        detectUsPlace(context, DetectionMode::kPlain, context.slot) == UsPlaceClass::kState) {
       flags.flags[*flag] = 'Y';
     }
   } else if (edit == '6') {

@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     if (argument == "--check" || argument == "--restore") {
       std::cerr << "treskavine: " << argument << " takes one folder; try 'treskavine --help'\n";
     } else {
-      std::cerr << "treskavine: unknown argument '" << argument
-                << "'; try 'treskavine --help'\n";
+      std::cerr << "treskavine: unknown argument '" << argument << "'; try 'treskavine --help'\n";
     }
     return 2;
   }

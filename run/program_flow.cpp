@@ -37,8 +37,8 @@ void exitSequence(Console& console, char quitKey) {
 // Rebuilds and commits; returns the exit status after the closing report, or
 // after the report of an undone commit, which names the failure that undid it
 // so that the run does not end as if it had succeeded.
-int processDataFiles(Console& console, const DataDirectory& directory,
-                      const EditChoices& choices, const ProgramEnvironment& environment) {
+int processDataFiles(Console& console, const DataDirectory& directory, const EditChoices& choices,
+                     const ProgramEnvironment& environment) {
   const DataFiles oldFiles = readDataFiles(directory);
   checkDataFiles(oldFiles);
 

@@ -75,8 +75,8 @@ void writeClosingReport(Console& console, std::size_t oldCount, std::size_t newC
   console.lineEnd();
   console.lineEnd();
   console.write(std::string("          You ") + (deleted ? "deleted" : "added") + " " +
-                rightAligned(numberText(difference), 4) + "  records " +
-                (deleted ? "from" : "to") + " your NAME2.DAT file.");
+                rightAligned(numberText(difference), 4) + "  records " + (deleted ? "from" : "to") +
+                " your NAME2.DAT file.");
   console.lineEnd();
   console.lineEnd();
   console.write(rightAligned("Your new files are now ready to use", 50));

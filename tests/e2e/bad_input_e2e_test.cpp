@@ -7,8 +7,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-
-#include "support/builders.h"
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +21,7 @@
 #include <sstream>
 
 #include "e2e/piped_run.h"
+#include "support/builders.h"
 #include "support/temp_directory.h"
 #include "support/terminal_session.h"
 #include "tools/paf_data_maker.h"

@@ -2,8 +2,6 @@
 // as the program would be, keys are typed into the pty, and the screen is
 // read through the terminal emulator.
 #include <gtest/gtest.h>
-
-#include "support/builders.h"
 #include <signal.h>
 #include <termios.h>
 
@@ -11,6 +9,7 @@
 
 #include "console/escape_output.h"
 #include "console/terminal_console.h"
+#include "support/builders.h"
 #include "support/terminal_session.h"
 
 namespace treskavine {

@@ -11,8 +11,6 @@
 // they were, or the new files exactly as an uninterrupted run makes them with
 // one complete backup folder, and never anything else.
 #include <gtest/gtest.h>
-
-#include "support/builders.h"
 #include <signal.h>
 
 #include <algorithm>
@@ -28,6 +26,7 @@
 #include "e2e/piped_run.h"
 #include "storage/error_locations.h"
 #include "storage/journal.h"
+#include "support/builders.h"
 #include "support/temp_directory.h"
 #include "support/terminal_session.h"
 #include "tools/paf_data_maker.h"

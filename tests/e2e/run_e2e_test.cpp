@@ -76,12 +76,16 @@ struct NullProgress : PassProgress {
 
 class RunInTerminal : public ::testing::Test {
  protected:
-  void start() { session_ = std::make_unique<TerminalSession>(testing::ProgramToRun{TRESKAVINE_BINARY, {}, "", {}}); }
+  void start() {
+    session_ =
+        std::make_unique<TerminalSession>(testing::ProgramToRun{TRESKAVINE_BINARY, {}, "", {}});
+  }
 
   // Title, Ctrl-P, the path: the edit menu is then on the screen.
   void openDirectory(const std::string& path) {
     start();
-    ASSERT_TRUE(session_->waitForText("Press <ENTER> to continue", kWait)) << session_->screenDump();
+    ASSERT_TRUE(session_->waitForText("Press <ENTER> to continue", kWait))
+        << session_->screenDump();
     session_->typeText("\r");
     ASSERT_TRUE(session_->waitForText("<Q>uit to terminate", kWait)) << session_->screenDump();
     session_->typeText("\x10");
@@ -129,7 +133,8 @@ TEST_F(RunInTerminal, MissingDataFilesAreToldBelowTheNextTitle) {
   ASSERT_TRUE(session_->waitForText("of PAF data files", kWait));
   session_->typeText(empty.path() + "nowhere\r");
   ASSERT_TRUE(session_->waitForText("Data Files not found in", kWait)) << session_->screenDump();
-  EXPECT_EQ(session_->screenRow(12), rowText(22, "Data Files not found in " + empty.path() + "nowhere/"));
+  EXPECT_EQ(session_->screenRow(12),
+            rowText(22, "Data Files not found in " + empty.path() + "nowhere/"));
   EXPECT_EQ(session_->screenRow(5), rowText(36, "TRESKAVINE"));
   session_->typeText("\r");
   ASSERT_TRUE(session_->waitForText("<Q>uit to terminate", kWait));
@@ -143,16 +148,24 @@ TEST_F(RunInTerminal, MissingDataFilesAreToldBelowTheNextTitle) {
 // in one record of each kind, with answers that differ between the places.
 DataSet placeSet() {
   DataSet set;
-  set.names = {"Smith",          "Springfield", "Sangamon", "Illinois", "Boston",
-               "Suffolk County", "Mass",        "USA",      "Canterbury", "Kent",
-               "England",        "New Orleans", "Orleans Parish", "Louisiana", "Unused",
-               "Cook",           "Ill"};
+  set.names = {
+      "Smith",          "Springfield", "Sangamon",   "Illinois", "Boston",  "Suffolk County",
+      "Mass",           "USA",         "Canterbury", "Kent",     "England", "New Orleans",
+      "Orleans Parish", "Louisiana",   "Unused",     "Cook",     "Ill"};
   set.individuals = {
       testing::makeIndividualRecord({{1, 1},
-                                     {6, 2}, {7, 3}, {8, 4},            // birth, level four empty
-                                     {10, 5}, {12, 6}, {13, 7},         // christening
-                                     {14, 9}, {15, 10}, {16, 11},       // death, abroad
-                                     {18, 12}, {19, 13}, {20, 14}}),    // burial in a parish
+                                     {6, 2},
+                                     {7, 3},
+                                     {8, 4},  // birth, level four empty
+                                     {10, 5},
+                                     {12, 6},
+                                     {13, 7},  // christening
+                                     {14, 9},
+                                     {15, 10},
+                                     {16, 11},  // death, abroad
+                                     {18, 12},
+                                     {19, 13},
+                                     {20, 14}}),  // burial in a parish
       testing::makeIndividualRecord({{1, 15}, {8, 4}}, 'D'),
   };
   set.marriages = {testing::makeMarriageRecord({{1, 2}, {2, 16}, {3, 17}, {5, 1}})};
@@ -166,7 +179,11 @@ TEST_F(RunInTerminal, CountyStateAndUsaEditsChangeExactlyTheSlotsTheirRulesName)
   openDirectory(dir.path());
   // '1' with county levels 2 (birth & death), 3 (christening), 2 (burial);
   // '3' with state levels 3, 4, 3; '5'; then '7'.
-  session_->typeText("1232" "3343" "5" "7");
+  session_->typeText(
+      "1232"
+      "3343"
+      "5"
+      "7");
   finish();
 
   const DataFiles after = readFiles(dir);
@@ -175,10 +192,12 @@ TEST_F(RunInTerminal, CountyStateAndUsaEditsChangeExactlyTheSlotsTheirRulesName)
     int slot;
     const char* name;
   } individual[] = {
-      {1, "Smith"},        {6, "Springfield"}, {7, "Sangamon Co."}, {8, "IL"},  {9, "USA"},
-      {10, "Boston"},      {11, ""},           {12, "Suffolk Co."}, {13, "MA"}, {14, "Canterbury"},
-      {15, "Kent"},        {16, "England"},    {17, ""},            {18, "New Orleans"},
-      {19, "Orleans Par."}, {20, "LA"},        {21, "USA"},         {22, ""},
+      {1, "Smith"},       {6, "Springfield"},  {7, "Sangamon Co."},
+      {8, "IL"},          {9, "USA"},          {10, "Boston"},
+      {11, ""},           {12, "Suffolk Co."}, {13, "MA"},
+      {14, "Canterbury"}, {15, "Kent"},        {16, "England"},
+      {17, ""},           {18, "New Orleans"}, {19, "Orleans Par."},
+      {20, "LA"},         {21, "USA"},         {22, ""},
   };
   for (const auto& s : individual) {
     EXPECT_EQ(nameAt(after, RecordKind::kIndividual, 1, s.slot), s.name) << "slot " << s.slot;
@@ -188,7 +207,8 @@ TEST_F(RunInTerminal, CountyStateAndUsaEditsChangeExactlyTheSlotsTheirRulesName)
     const char* name;
   } marriage[] = {{1, "Springfield"}, {2, "Cook Co."}, {3, "Ill"}, {4, "USA"}, {5, "Smith"}};
   for (const auto& s : marriage) {
-    EXPECT_EQ(nameAt(after, RecordKind::kMarriage, 1, s.slot), s.name) << "marriage slot " << s.slot;
+    EXPECT_EQ(nameAt(after, RecordKind::kMarriage, 1, s.slot), s.name)
+        << "marriage slot " << s.slot;
   }
   // The deleted record is untouched.
   EXPECT_TRUE(std::equal(before.individuals.begin() + 184, before.individuals.end(),
@@ -215,23 +235,32 @@ TEST_F(RunInTerminal, CountyStateAndUsaEditsChangeExactlyTheSlotsTheirRulesName)
 TEST_F(RunInTerminal, RemovingTermsExpandingCodesAndRemovingUsa) {
   DataSet set;
   set.names = {"Sangamon Co.", "IL", "USA", "Suffolk County", "MA", "Usa", "Orleans Par.", "la"};
-  set.individuals = {testing::makeIndividualRecord({{7, 1}, {8, 2}, {9, 3},       // birth
-                                                    {12, 4}, {13, 5},             // christening
-                                                    {19, 7}, {20, 8}, {21, 6}})}; // burial
+  set.individuals = {testing::makeIndividualRecord({{7, 1},
+                                                    {8, 2},
+                                                    {9, 3},  // birth
+                                                    {12, 4},
+                                                    {13, 5},  // christening
+                                                    {19, 7},
+                                                    {20, 8},
+                                                    {21, 6}})};  // burial
   set.marriages = {testing::makeMarriageRecord({{2, 1}, {3, 2}, {4, 6}}),
                    testing::makeMarriageRecord({{4, 3}})};
   TempDirectory dir;
   writeFiles(dir, filesOf(set));
   openDirectory(dir.path());
   // '2' county levels 2, 3, 2; '4' state levels 3, 4, 3; '6'; '7'.
-  session_->typeText("2232" "4343" "6" "7");
+  session_->typeText(
+      "2232"
+      "4343"
+      "6"
+      "7");
   finish();
   const DataFiles after = readFiles(dir);
   expectSound(dir);
   const struct {
     int slot;
     const char* name;
-  } individual[] = {{7, "Sangamon"},      {8, "Illinois"}, {9, ""},   {12, "Suffolk"},
+  } individual[] = {{7, "Sangamon"},       {8, "Illinois"}, {9, ""},           {12, "Suffolk"},
                     {13, "Massachusetts"}, {19, "Orleans"}, {20, "Louisiana"}, {21, ""}};
   for (const auto& s : individual) {
     EXPECT_EQ(nameAt(after, RecordKind::kIndividual, 1, s.slot), s.name) << "slot " << s.slot;
@@ -249,7 +278,13 @@ TEST_F(RunInTerminal, ChoosingAnEditAndSwitchingItOffChangesNoName) {
   const DataFiles before = filesOf(placeSet());
   writeFiles(dir, before);
   openDirectory(dir.path());
-  session_->typeText("3333" "3" "1222" "1" "55" "7");
+  session_->typeText(
+      "3333"
+      "3"
+      "1222"
+      "1"
+      "55"
+      "7");
   finish();
   const DataFiles after = readFiles(dir);
   for (std::size_t n = 1; n <= 1; ++n) {
@@ -260,7 +295,8 @@ TEST_F(RunInTerminal, ChoosingAnEditAndSwitchingItOffChangesNoName) {
     }
   }
   for (int slot = 1; slot <= 5; ++slot) {
-    EXPECT_EQ(nameAt(after, RecordKind::kMarriage, 1, slot), nameAt(before, RecordKind::kMarriage, 1, slot));
+    EXPECT_EQ(nameAt(after, RecordKind::kMarriage, 1, slot),
+              nameAt(before, RecordKind::kMarriage, 1, slot));
   }
 }
 
@@ -277,7 +313,8 @@ TEST_F(RunInTerminal, ReportAndBackupAfterAPlainRun) {
   EXPECT_EQ(session_->screenRow(12), rowText(31, "FINISHED"));
   // 18 old records; new: header, NAME and the 15 names in use ("USA" and
   // "Unused" are used by no undeleted record).
-  EXPECT_EQ(session_->screenRow(14), rowText(11, "You deleted    1  records from your NAME2.DAT file."));
+  EXPECT_EQ(session_->screenRow(14),
+            rowText(11, "You deleted    1  records from your NAME2.DAT file."));
   EXPECT_EQ(session_->screenRow(17),
             rowText(1, "Run FRCHK.EXE to insure they are good before deleting your old files."));
   const std::string saved = session_->screenRow(18);
@@ -289,7 +326,8 @@ TEST_F(RunInTerminal, ReportAndBackupAfterAPlainRun) {
   EXPECT_EQ(session_->waitForExit(kWait), 0);
 
   expectSound(dir);
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", folder}));
+  EXPECT_EQ(dir.entries(),
+            (std::vector<std::string>{"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", folder}));
   EXPECT_EQ(dir.read(folder + "/NAME2.DAT"), before.names);
   EXPECT_EQ(dir.read(folder + "/INDIV2.DAT"), before.individuals);
   EXPECT_EQ(dir.read(folder + "/MARR2.DAT"), before.marriages);
@@ -304,7 +342,8 @@ TEST_F(RunInTerminal, BadDataEndsWithTheErrorReportAndChangesNothing) {
   openDirectory(dir.path());
   session_->typeText("7");
   EXPECT_EQ(session_->waitForExit(kWait), 100);
-  EXPECT_TRUE(session_->terminal().shows("Runtime error 100 at 0002:0310.")) << session_->screenDump();
+  EXPECT_TRUE(session_->terminal().shows("Runtime error 100 at 0002:0310."))
+      << session_->screenDump();
   EXPECT_EQ(readFiles(dir).marriages, files.marriages);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"}));
 }

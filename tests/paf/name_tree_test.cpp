@@ -70,8 +70,8 @@ TEST(NameTree, SeedsNameAndUsaWithTheDocumentedBytes) {
   tree.writeNameFileHeader();
   const std::vector<std::uint8_t> expected = {
       // record 0: blank, "2" (two records follow), blanks, '0' at byte 11, blanks
-      ' ', '2', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ',
+      ' ', '2', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+      ' ', ' ',
       // record 1: lessLink 0, "NAME" and NULs, greaterLink 2
       0, 0, 'N', 'A', 'M', 'E', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0,
       // record 2: "USA", no links

@@ -108,9 +108,9 @@ TEST(ChangeReport, ShowsChoicesFiguresEditsAndNamesInUtf8) {
 }
 
 TEST(CodePage437, UpperHalfBecomesUtf8AndControlsAreShown) {
-  EXPECT_EQ(codePage437ToUtf8("M\x81ller"), "M\xC3\xBCller");           // ü
+  EXPECT_EQ(codePage437ToUtf8("M\x81ller"), "M\xC3\xBCller");                // ü
   EXPECT_EQ(codePage437ToUtf8("\x8E\xE1\xFF"), "\xC3\x84\xC3\x9F\xC2\xA0");  // Ä ß nbsp
-  EXPECT_EQ(codePage437ToUtf8("\xB0"), "\xE2\x96\x91");                    // ░
+  EXPECT_EQ(codePage437ToUtf8("\xB0"), "\xE2\x96\x91");                      // ░
   EXPECT_EQ(codePage437ToUtf8("A\x01"), "A\\x01");
 }
 

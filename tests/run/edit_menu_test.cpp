@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/builders.h"
-
 #include "support/scripted_console.h"
 
 namespace treskavine {
@@ -29,10 +28,12 @@ TEST(EditMenu, DrawsEveryLineAndWaitsAfterTheFirstPrompt) {
   EXPECT_EQ(runMenu(console, quitKey), EditChoices{});
   EXPECT_EQ(quitKey, 16);
   const testing::ScreenGrid& shown = console.read(0).screen;
-  EXPECT_EQ(shown.row(2), rowText(4, "You may make several Name changes while running this program."));
+  EXPECT_EQ(shown.row(2),
+            rowText(4, "You may make several Name changes while running this program."));
   EXPECT_EQ(shown.row(3), rowText(7, "The following options are available:"));
   EXPECT_EQ(shown.row(5), rowText(7, "1> Add the term 'Co.' to the County names."));
-  EXPECT_EQ(shown.row(15), rowText(7, "6> Remove 'USA' from level four for United States locations."));
+  EXPECT_EQ(shown.row(15),
+            rowText(7, "6> Remove 'USA' from level four for United States locations."));
   EXPECT_EQ(shown.row(17), rowText(7, "7> No More Selections-- Begin Processing."));
   EXPECT_EQ(shown.row(19), rowText(7, "Q> Exit program without processing any names. "));
   EXPECT_EQ(shown.row(21), rowText(7, "Enter the number of your choice.  "));
@@ -98,7 +99,17 @@ TEST(EditMenu, SwitchingWithinAPairAsksTheQuestionsAgain) {
 
 TEST(EditMenu, LevelQuestionsIgnoreKeysOutsideTheirPairAndPlaceTheCursor) {
   ScriptedConsole console;
-  console.typeKeys("1").typeKeys("14" "2").typeKeys("9" "3").typeKeys("0" "2").typeKeys("7");
+  console.typeKeys("1")
+      .typeKeys(
+          "14"
+          "2")
+      .typeKeys(
+          "9"
+          "3")
+      .typeKeys(
+          "0"
+          "2")
+      .typeKeys("7");
   char quitKey = 0;
   const EditChoices choices = runMenu(console, quitKey);
   EXPECT_EQ(choices.countyLevelBirthDeath, '2');
@@ -119,7 +130,14 @@ TEST(EditMenu, LevelQuestionsIgnoreKeysOutsideTheirPairAndPlaceTheCursor) {
 
 TEST(EditMenu, StatesQuestionsUseTheirOwnWords) {
   ScriptedConsole console;
-  console.typeKeys("3" "2" "3" "4" "3").typeKeys("7");
+  console
+      .typeKeys(
+          "3"
+          "2"
+          "3"
+          "4"
+          "3")
+      .typeKeys("7");
   char quitKey = 0;
   runMenu(console, quitKey);
   EXPECT_EQ(console.read(2).screen.row(4),

@@ -22,7 +22,8 @@ using testing::appendRecord;
 
 // A small data directory: 4 names of which 1 is unused, two individuals
 // (one deleted) and, when asked, two marriages.
-void writeDataFiles(const TempDirectory& dir, bool marriages, const std::string& indivName = "INDIV2.DAT") {
+void writeDataFiles(const TempDirectory& dir, bool marriages,
+                    const std::string& indivName = "INDIV2.DAT") {
   dir.write("NAME2.DAT", testing::makeNameFileBytes({"Smith", "Unused", "Ohio", "smith"}));
   std::vector<std::uint8_t> indiv(92, 0);
   appendRecord(indiv, testing::makeIndividualRecord({{1, 1}, {8, 3}}));
@@ -68,9 +69,14 @@ TEST(OpeningDialogue, PathRulesOnPosix) {
     const char* typed;
     const char* tidied;
   } cases[] = {
-      {"/data/paf", "/data/paf/"}, {"/data/paf/", "/data/paf/"}, {"~", "/home/u/"},
-      {"~/paf", "/home/u/paf/"},   {"~x", "~x/"},                {" paf", " paf/"},
-      {"D:", "D:/"},               {"paf\\", "paf\\/"},
+      {"/data/paf", "/data/paf/"},
+      {"/data/paf/", "/data/paf/"},
+      {"~", "/home/u/"},
+      {"~/paf", "/home/u/paf/"},
+      {"~x", "~x/"},
+      {" paf", " paf/"},
+      {"D:", "D:/"},
+      {"paf\\", "paf\\/"},
   };
   for (const auto& c : cases) EXPECT_EQ(normaliseDataPath(c.typed, "/home/u"), c.tidied) << c.typed;
 }
@@ -160,8 +166,8 @@ TEST(ProgramFlow, WholeRunWithMarriagesShowsTheProgressAndTheReport) {
   EXPECT_EQ(end.row(20), rowText(21, "Press <ENTER> to exit to DOS"));
 
   EXPECT_FALSE(dir.exists("ALPHA.DAT"));
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT",
-                                                     backupName()}));
+  EXPECT_EQ(dir.entries(),
+            (std::vector<std::string>{"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", backupName()}));
   const std::vector<std::uint8_t> names = dir.read("NAME2.DAT");
   EXPECT_EQ(names.size(), 4u * 21);
 }

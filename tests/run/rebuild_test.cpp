@@ -5,9 +5,9 @@
 #include "paf/name_tree.h"
 #include "places/edit_stage.h"
 #include "places/usa_level_four.h"
-#include "tools/paf_data_maker.h"
 #include "support/builders.h"
 #include "text/text.h"
+#include "tools/paf_data_maker.h"
 
 namespace treskavine {
 namespace {
@@ -154,9 +154,13 @@ TEST(Rebuild, CheckRefusesPartialRecordsAndPointersPastTheNameFile) {
       {"partial individual", [](DataFiles& f) { f.individuals.push_back(0); }},
       {"partial marriage", [](DataFiles& f) { f.marriages.push_back(0); }},
       {"individual pointer past the end",
-       [](DataFiles& f) { storeSlotPointer(std::span(f.individuals).subspan(92, 92), 7, {19, 20}); }},
+       [](DataFiles& f) {
+         storeSlotPointer(std::span(f.individuals).subspan(92, 92), 7, {19, 20});
+       }},
       {"marriage pointer past the end",
-       [](DataFiles& f) { storeSlotPointer(std::span(f.marriages).subspan(28, 28), 65535, {21, 22}); }},
+       [](DataFiles& f) {
+         storeSlotPointer(std::span(f.marriages).subspan(28, 28), 65535, {21, 22});
+       }},
   };
   for (const auto& c : cases) {
     DataFiles files = sampleFiles();
@@ -266,8 +270,20 @@ TEST(Rebuild, RememberedEditsGiveTheBytesOfTheSlotBySlotPasses) {
   options.marriages = 200;
   const datamaker::PafDataSet set = datamaker::makePafDataSet(options);
   const DataFiles files{set.names, set.individuals, set.marriages};
-  const char* menus[] = {"1232" "3343" "5", "2323" "4434" "6", "1333" "4434", "3444" "6", "2222" "5",
-                         "3333"};
+  const char* menus[] = {
+      "1232"
+      "3343"
+      "5",
+      "2323"
+      "4434"
+      "6",
+      "1333"
+      "4434",
+      "3444"
+      "6",
+      "2222"
+      "5",
+      "3333"};
   for (const char* keys : menus) {
     // The menu's keys as the edit menu would store them.
     EditChoices choices;

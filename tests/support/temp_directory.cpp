@@ -12,7 +12,8 @@
 namespace treskavine::testing {
 
 TempDirectory::TempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "treskavine-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "treskavine-test-XXXXXX").string();
 #ifdef _WIN32
   // No mkdtemp: random names until one is new (create_directory says so).
   std::random_device random;
@@ -38,7 +39,8 @@ TempDirectory::~TempDirectory() {
 
 void TempDirectory::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
   std::ofstream out(path_ + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path_ + name);
 }
 

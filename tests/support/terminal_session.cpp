@@ -53,7 +53,6 @@ const VTermScreenCallbacks kScreenCallbacks = {
     nullptr,                                         // sb_popline
 };
 
-
 int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());

@@ -12,9 +12,15 @@ TEST(Text, FindFollowsTheFixedRules) {
     std::string text, pattern;
     std::size_t position;
   } cases[] = {
-      {"ALABAMA", "AL", 1},     {"ALABAMA", "BAMA", 4}, {"ALABAMA", "X", 0},
-      {"AB", "ABC", 0},         {"", "", 0},            {"", "A", 0},
-      {"ABC", "", 1},           {"A\0B"s, "\0"s, 2},    {"AB\xC4"s, "\xC4"s, 3},
+      {"ALABAMA", "AL", 1},
+      {"ALABAMA", "BAMA", 4},
+      {"ALABAMA", "X", 0},
+      {"AB", "ABC", 0},
+      {"", "", 0},
+      {"", "A", 0},
+      {"ABC", "", 1},
+      {"A\0B"s, "\0"s, 2},
+      {"AB\xC4"s, "\xC4"s, 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(findText(c.text, c.pattern), c.position) << c.text << " / " << c.pattern;
