@@ -56,6 +56,11 @@ mapfile -t files < <(dpkg -L treskavine | while read -r path; do [[ -f $path ]] 
 ((${#files[@]} > 0)) || fail "the package installed no files"
 printf '   %s\n' "${files[@]}"
 
+echo "== no fault injection in /usr/bin/treskavine"
+# Fault injection is test machinery, built only with the tests.
+! strings -a /usr/bin/treskavine | grep -q TRESKAVINE_FAULT ||
+  fail "the package's program holds fault injection (TRESKAVINE_FAULT)"
+
 echo "== treskavine --version"
 [[ $(command -v treskavine) == /usr/bin/treskavine ]] || fail "treskavine is not /usr/bin/treskavine"
 version=$(treskavine --version)

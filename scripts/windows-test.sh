@@ -387,6 +387,10 @@ fi
 rm -f "$windows_build/treskavine-windows.zip"
 (cd "$package" && zip -q -X "$root/$windows_build/treskavine-windows.zip" ./*)
 echo "== $windows_build/treskavine-windows.zip: $(cd "$package" && echo ./*)"
+# Fault injection is test machinery: the shipped program holds none of it.
+if strings -a "$package/treskavine.exe" | grep -q TRESKAVINE_FAULT; then
+  fail "the zip's treskavine.exe holds fault injection (TRESKAVINE_FAULT)"
+fi
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2

@@ -1,8 +1,10 @@
 // Fault injection at the FileSystem seam: counts every file operation and,
 // at the Nth, makes it fail with a chosen errno, kills the process with
-// SIGKILL, or cuts the power (storage/power_cut.h) and then kills it. The
-// real program takes a plan from the environment variable TRESKAVINE_FAULT,
-// so that a test can drive the binary itself:
+// SIGKILL, or cuts the power (storage/power_cut.h) and then kills it. Test
+// machinery: the unit tests link it, and so does treskavine-faults, the
+// program of the end-to-end fault tests, which takes a plan from the
+// environment variable TRESKAVINE_FAULT (storage/fault_plan_file_system.cpp);
+// the shipped program holds none of it. The plans:
 //
 //   fail:N:ERRNO            the Nth operation fails with ERRNO (ENOSPC, EIO,
 //                           EACCES, EROFS, EPERM, ENOENT ...); the rest succeed

@@ -151,9 +151,10 @@ bool processIsSuperuser();
 // Ends this process at once, as SIGKILL does: nothing is flushed or closed.
 [[noreturn]] void killThisProcess();
 
-// The file system of this process: the operating system's, or, when the
-// environment variable TRESKAVINE_FAULT holds a fault plan, the operating
-// system's behind fault injection (storage/fault_injection.h).
+// The file system of this process, given to each program at link time: the
+// operating system's (storage/process_file_system.cpp), or, in the test
+// program treskavine-faults, the operating system's behind the fault plan
+// of the environment (storage/fault_plan_file_system.cpp).
 FileSystem& processFileSystem();
 
 }  // namespace treskavine

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -68,7 +69,7 @@ std::string withoutSlash(const std::string& path) { return path.substr(0, path.s
 PipedRun runWithPlan(const std::string& directory, const std::string& plan) {
   PipedProgram program;
   program.input = testing::dialogueScript(directory, kEditKeys);
-  program.environment = {"TRESKAVINE_FAULT=" + plan};
+  program.faultPlan = plan;
   return testing::runPiped(program, kRunTimeout);
 }
 
@@ -515,7 +516,7 @@ TEST(FaultInjectionEndToEnd, AKillOrPowerCutDuringRecoveryIsRecoveredFromToo) {
       killedRun(dir.path());
       PipedProgram reopen;
       reopen.input = testing::reopenScript(dir.path());
-      reopen.environment = {"TRESKAVINE_FAULT=count:" + countFile.path() + "count"};
+      reopen.faultPlan = "count:" + countFile.path() + "count";
       const PipedRun run = testing::runPiped(reopen, kRunTimeout);
       ASSERT_TRUE(run.exited(0)) << run.describe();
       ASSERT_TRUE(holds(run.output, point.recovery)) << run.describe();
@@ -532,7 +533,7 @@ TEST(FaultInjectionEndToEnd, AKillOrPowerCutDuringRecoveryIsRecoveredFromToo) {
         killedRun(dir.path());
         PipedProgram reopen;
         reopen.input = testing::reopenScript(dir.path());
-        reopen.environment = {"TRESKAVINE_FAULT=" + planFor(mode, m, dir.path())};
+        reopen.faultPlan = planFor(mode, m, dir.path());
         const PipedRun cut = testing::runPiped(reopen, kRunTimeout);
         if (cut.signal != SIGKILL) {
           problems[i] = "the recovering start was not killed: " + cut.describe();
@@ -559,6 +560,45 @@ TEST(FaultInjectionEndToEnd, AKillOrPowerCutDuringRecoveryIsRecoveredFromToo) {
               << (kBothCutsAtEveryRecoveryOperation ? "by a kill and by a power cut"
                                                     : "by a kill or a power cut in turn")
               << "\n";
+  }
+}
+
+// --- The shipped program. ---
+
+// The shipped program holds no fault injection: a plan in its environment
+// changes nothing, while the same plan given to treskavine-faults strikes.
+TEST(ShippedProgram, TakesNoFaultPlanFromTheEnvironment) {
+  TempDirectory countFile;
+  const std::string countPath = countFile.path() + "count";
+  // Each plan for the data directory it is given.
+  const std::function<std::string(const std::string&)> plans[] = {
+      [](const std::string&) { return std::string("kill:1"); },
+      [](const std::string&) { return std::string("failfrom:1:EIO"); },
+      [](const std::string& dir) { return "powercut:1:drop:" + withoutSlash(dir); },
+      [&](const std::string&) { return "count:" + countPath; },
+  };
+  for (const auto& planFor : plans) {
+    TempDirectory dir;
+    const std::string plan = planFor(dir.path());
+    SCOPED_TRACE(plan);
+    datamaker::writePafDataSet(dir.path(), faultDataSet());
+    const DirectorySnapshot before = testing::snapshotOf(dir.path());
+    PipedProgram shipped;
+    shipped.input = testing::dialogueScript(dir.path(), kEditKeys);
+    shipped.environment = {"TRESKAVINE_FAULT=" + plan};
+    const PipedRun run = testing::runPiped(shipped, kRunTimeout);
+    EXPECT_TRUE(run.exited(0) && holds(run.output, "FINISHED")) << run.describe();
+    EXPECT_EQ(testing::replacementProblems(before, testing::snapshotOf(dir.path())), "");
+    EXPECT_FALSE(std::filesystem::exists(countPath));
+
+    TempDirectory again;
+    datamaker::writePafDataSet(again.path(), faultDataSet());
+    const PipedRun faulted = runWithPlan(again.path(), planFor(again.path()));
+    if (plan.starts_with("count:")) {
+      EXPECT_GT(readCount(countPath), 0u) << faulted.describe();
+    } else {
+      EXPECT_FALSE(faulted.exited(0)) << faulted.describe();
+    }
   }
 }
 

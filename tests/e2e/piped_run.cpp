@@ -93,8 +93,13 @@ PipedRun runPiped(const PipedProgram& program, std::chrono::milliseconds timeout
   (void)pipeSignalIgnored;
 
   std::vector<std::string> argumentTexts = {program.path};
+  std::vector<std::string> extraEnvironment = program.environment;
+  if (!program.faultPlan.empty()) {
+    argumentTexts[0] = TRESKAVINE_FAULTS_BINARY;
+    extraEnvironment.push_back(std::string(kFaultVariable) + "=" + program.faultPlan);
+  }
   argumentTexts.insert(argumentTexts.end(), program.arguments.begin(), program.arguments.end());
-  std::vector<std::string> environmentTexts = childEnvironment(program.environment);
+  std::vector<std::string> environmentTexts = childEnvironment(extraEnvironment);
   const std::vector<char*> argv = pointersTo(argumentTexts);
   const std::vector<char*> envp = pointersTo(environmentTexts);
 

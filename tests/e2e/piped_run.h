@@ -25,6 +25,10 @@ struct PipedProgram {
   // NAME=VALUE entries put over the test's environment, from which
   // TRESKAVINE_FAULT is always taken out first.
   std::vector<std::string> environment;
+  // A fault plan (storage/fault_injection.h). When set, the run is made by
+  // treskavine-faults, the test build of the program with fault injection
+  // at its file seam, in place of `path`, with the plan in TRESKAVINE_FAULT.
+  std::string faultPlan;
   // Empty: the test's own working directory.
   std::string workingDirectory;
   // Run as this user and group (set in the child before exec; needs root).

@@ -96,7 +96,7 @@ PipedRun restore(const std::string& folderPath, const std::string& answer,
   PipedProgram program;
   program.arguments = {"--restore", folderPath};
   program.input = answer;
-  if (!faultPlan.empty()) program.environment = {"TRESKAVINE_FAULT=" + faultPlan};
+  program.faultPlan = faultPlan;
   return testing::runPiped(program, kRunTimeout);
 }
 
