@@ -40,13 +40,18 @@ std::string levelAnswers(char birthDeath, char christening, char burial) {
 }
 
 void writeHeading(std::ostream& out, std::time_t when, const std::string& dataPath,
-                  const EditChoices& choices) {
+                  const EditChoices& choices, ChangeReportKind kind) {
   std::tm local{};
   localtime_r(&when, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  out << "Changes made by treskavine\n\n";
-  out << "Run:            " << stamp << '\n';
+  if (kind == ChangeReportKind::kPreview) {
+    out << "Changes that a run of treskavine would make (preview of a dry run)\n\n";
+    out << "Preview:        " << stamp << '\n';
+  } else {
+    out << "Changes made by treskavine\n\n";
+    out << "Run:            " << stamp << '\n';
+  }
   out << "Data directory: " << dataPath << '\n';
   out << "Edits chosen:";
   bool any = false;
@@ -135,9 +140,10 @@ void writeNameLists(std::ostream& out, const ChangeLog& log) {
 }  // namespace
 
 std::string writeChangeReport(std::time_t when, const std::string& dataPath,
-                              const EditChoices& choices, const RebuildResult& result) {
+                              const EditChoices& choices, const RebuildResult& result,
+                              ChangeReportKind kind) {
   std::ostringstream out;
-  writeHeading(out, when, dataPath, choices);
+  writeHeading(out, when, dataPath, choices, kind);
   writeFigures(out, result);
   writeEdits(out, result.changes);
   writeNameLists(out, result.changes);

@@ -15,8 +15,13 @@ namespace treskavine {
 
 inline constexpr const char* kChangeReportName = "changes.txt";
 
+// A run's own report, or the preview of a dry run: the same lines but for
+// the heading, which says that nothing was changed.
+enum class ChangeReportKind { kRun, kPreview };
+
 std::string writeChangeReport(std::time_t when, const std::string& dataPath,
-                              const EditChoices& choices, const RebuildResult& result);
+                              const EditChoices& choices, const RebuildResult& result,
+                              ChangeReportKind kind = ChangeReportKind::kRun);
 
 }  // namespace treskavine
 

@@ -13,6 +13,10 @@ inline constexpr ErrorLocation kLocationCheckIndividuals = 0x0001'0011;
 inline constexpr ErrorLocation kLocationCheckMarriages = 0x0001'0012;
 inline constexpr ErrorLocation kLocationCheckIndividualSlots = 0x0001'0020;
 inline constexpr ErrorLocation kLocationCheckMarriageSlots = 0x0001'0021;
+// The preview file of a dry run, outside the data directory.
+inline constexpr ErrorLocation kLocationPreviewCreate = 0x0001'0030;
+inline constexpr ErrorLocation kLocationPreviewWrite = 0x0001'0031;
+inline constexpr ErrorLocation kLocationPreviewClose = 0x0001'0032;
 
 }  // namespace treskavine
 

@@ -5,11 +5,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "console/standard_console.h"
 #include "run/check_command.h"
@@ -21,12 +24,16 @@ namespace {
 
 constexpr const char* kVersion = "treskavine 2.3a";
 
-constexpr const char* kHelp =
+constexpr const char* kUsage =
     "Usage: treskavine            run the dialogue (keys from a terminal or a pipe)\n"
+    "       treskavine --dry-run  the same dialogue; changes nothing and writes the\n"
+    "                             change report as a preview file (also -n)\n"
     "       treskavine --check DIR  check a PAF data directory; changes nothing\n"
     "       treskavine --restore DIR/treskavine-backup-YYYYMMDD-HHMMSS\n"
     "                             put the files of a backup folder back into DIR\n"
-    "       treskavine --help | --version\n"
+    "       treskavine --help | --version  (also -h, -V)\n";
+
+constexpr const char* kDescription =
     "\n"
     "Rebuilds NAME2.DAT of a PAF 2.x data directory with only the names that\n"
     "INDIV2.DAT and MARR2.DAT still use, rewrites every name pointer of those two\n"
@@ -35,6 +42,14 @@ constexpr const char* kHelp =
     "a folder treskavine-backup-YYYYMMDD-HHMMSS of the data directory, with\n"
     "changes.txt: the edits chosen, the figures, every name changed and in how\n"
     "many places, the unused names dropped and the case variants merged.\n"
+    "\n"
+    "--dry-run goes through the whole dialogue and the processing but writes,\n"
+    "creates and removes nothing in the data directory (its files may be\n"
+    "read-only). The changes.txt that a run with the same choices would write is\n"
+    "written as treskavine-preview-YYYYMMDD-HHMMSS.txt into the current folder,\n"
+    "or into the home folder when the current folder is the data directory or\n"
+    "cannot be written. An interrupted run is not finished in a dry run: start\n"
+    "treskavine without --dry-run for that.\n"
     "\n"
     "--restore checks that the folder holds NAME2.DAT, INDIV2.DAT and MARR2.DAT\n"
     "of whole records, shows what it will put back and asks; Y copies them back\n"
@@ -47,46 +62,79 @@ constexpr const char* kHelp =
     "or bad data, 101 disk full, 150 read-only file system, 160/161 write/read\n"
     "fault, 162 other); 1 when the run cannot go on; 2 for a wrong argument\n"
     "(--check: 0 sound, 1 faults found, 2 unreadable; --restore: 0 done, 1\n"
-    "refused or cancelled); 255 after Ctrl-C.\n";
+    "refused or cancelled); 255 after Ctrl-C.\n"
+    "\n"
+    "After the program was killed (kill -9), nothing can restore the terminal's\n"
+    "settings: type reset and Enter.\n";
 
 std::string homeDirectory() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-#ifndef _WIN32
+#ifdef _WIN32
+  if (const char* profile = std::getenv("USERPROFILE"); profile != nullptr && *profile != '\0') {
+    return profile;
+  }
+#else
   if (const passwd* entry = getpwuid(getuid()); entry != nullptr) return entry->pw_dir;
 #endif
   return "";
 }
 
-}  // namespace
+std::string currentDirectory() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return "";
+  const std::u8string text = current.u8string();
+  return std::string(text.begin(), text.end());
+}
 
-int main(int argc, char** argv) {
-  if (argc >= 2) {
-    const std::string argument = argv[1];
-    if (argument == "--help" && argc == 2) {
-      std::cout << kHelp;
-      return 0;
-    }
-    if (argument == "--version" && argc == 2) {
-      std::cout << kVersion << '\n';
-      return 0;
-    }
-    if (argument == "--check" && argc == 3) {
-      return treskavine::checkDataDirectory(argv[2], std::cout);
-    }
-    if (argument == "--restore" && argc == 3) {
-      const auto console = treskavine::makeStandardConsole();
-      return treskavine::restoreBackup(*console, treskavine::processFileSystem(), argv[2],
-                                       std::time(nullptr));
-    }
-    if (argument == "--check" || argument == "--restore") {
-      std::cerr << "treskavine: " << argument << " takes one folder; try 'treskavine --help'\n";
-    } else {
-      std::cerr << "treskavine: unknown argument '" << argument << "'; try 'treskavine --help'\n";
-    }
-    return 2;
-  }
+bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+bool isVersion(const std::string& argument) { return argument == "--version" || argument == "-V"; }
+bool isDryRun(const std::string& argument) { return argument == "--dry-run" || argument == "-n"; }
+
+int wrongArguments(const std::string& why) {
+  std::cerr << "treskavine: " << why << "; try 'treskavine --help'\n" << kUsage;
+  return 2;
+}
+
+int runDialogue(bool dryRun) {
   treskavine::ProgramEnvironment environment;
   environment.homeDirectory = homeDirectory();
+  environment.currentDirectory = currentDirectory();
+  environment.dryRun = dryRun;
   const auto console = treskavine::makeStandardConsole();
   return treskavine::runProgram(*console, environment);
+}
+
+}  // namespace
+
+// --help anywhere wins over everything, then --version; every other form
+// stands alone.
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::any_of(arguments.begin(), arguments.end(), isHelp)) {
+    std::cout << kUsage << kDescription;
+    return 0;
+  }
+  if (std::any_of(arguments.begin(), arguments.end(), isVersion)) {
+    std::cout << kVersion << '\n';
+    return 0;
+  }
+  if (arguments.empty()) return runDialogue(false);
+  const std::string& first = arguments[0];
+  if (isDryRun(first)) {
+    if (arguments.size() == 1) return runDialogue(true);
+    return wrongArguments(first + " combines with no other argument");
+  }
+  if (first == "--check" && arguments.size() == 2) {
+    return treskavine::checkDataDirectory(arguments[1], std::cout);
+  }
+  if (first == "--restore" && arguments.size() == 2) {
+    const auto console = treskavine::makeStandardConsole();
+    return treskavine::restoreBackup(*console, treskavine::processFileSystem(), arguments[1],
+                                     std::time(nullptr));
+  }
+  if (first == "--check" || first == "--restore") {
+    return wrongArguments(first + " takes one folder");
+  }
+  return wrongArguments("unknown argument '" + first + "'");
 }

@@ -1,6 +1,7 @@
 #include "run/opening_dialogue.h"
 
 #include "run/dos_data_path.h"
+#include "run/preview_file.h"
 #include "storage/commit.h"
 #include "text/text.h"
 
@@ -70,6 +71,32 @@ void reportRecovery(Console& console, const std::string& path, RecoveryOutcome o
   waitForEnter(console);
 }
 
+// A message of the path prompt that begins with a path, cut at the front of
+// the path so that the message keeps to one row from `column`.
+std::string withPath(const std::string& before, const std::string& path, const std::string& after,
+                     int column) {
+  const std::size_t room = static_cast<std::size_t>(kScreenColumns - column);
+  const std::size_t fixed = before.size() + after.size();
+  return before + cutAtFront(path, room > fixed + 3 ? room - fixed : 3) + after;
+}
+
+void reportPendingRun(Console& console, const std::string& path) {
+  console.clearScreen();
+  console.moveTo(1, kMessageRow);
+  console.write(withPath("An interrupted run in ", path, " is pending", 1));
+  console.lineEnd();
+  console.moveTo(1, kMessageRow + 1);
+  console.write("Start treskavine without --dry-run to finish it first");
+  console.lineEnd();
+}
+
+void reportNoPreviewFolder(Console& console) {
+  console.clearScreen();
+  console.moveTo(1, kMessageRow + 1);
+  console.write("The preview can be written neither in the current folder nor in the home folder");
+  console.lineEnd();
+}
+
 void reportNotFound(Console& console, const std::string& path, const char* why) {
   console.clearScreen();
   console.moveTo(22, kMessageRow);
@@ -120,15 +147,32 @@ std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState&
     showOpeningScreens(console, state);
     if (state.quitKey == 'Q') return nullptr;
 
-    const RecoveryOutcome recovery = recoverInterruptedRun(state.dataPath);
-    if (recovery != RecoveryOutcome::kNothingToDo) {
-      reportRecovery(console, state.dataPath, recovery);
+    if (!state.dryRun) {
+      const RecoveryOutcome recovery = recoverInterruptedRun(state.dataPath);
+      if (recovery != RecoveryOutcome::kNothingToDo) {
+        reportRecovery(console, state.dataPath, recovery);
+      }
     }
 
-    ProbeOutcome probe = probeDataDirectory(state.dataPath);
+    ProbeOutcome probe = probeDataDirectory(
+        state.dataPath, state.dryRun ? DirectoryAccess::kReadOnly : DirectoryAccess::kReplace);
     switch (probe.result) {
-      case ProbeResult::kFound:
+      case ProbeResult::kFound: {
+        if (!state.dryRun) return std::move(probe.directory);
+        // The lock is held now, so a journal found is not a live run's.
+        if (interruptedRunPending(probe.directory->fileSystem(), probe.directory->path())) {
+          reportPendingRun(console, state.dataPath);
+          break;
+        }
+        const std::optional<std::string> folder =
+            previewFolderFor(state.dataPath, state.currentDirectory, state.homeDirectory);
+        if (!folder) {
+          reportNoPreviewFolder(console);
+          break;
+        }
+        state.previewFolder = *folder;
         return std::move(probe.directory);
+      }
       case ProbeResult::kNotFound:
         reportNotFound(console, state.dataPath, nullptr);
         break;

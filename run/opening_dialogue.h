@@ -19,6 +19,12 @@ struct OpeningState {
   std::string dataPath;  // empty at start, kept from cycle to cycle
   char quitKey = 0;
   std::string homeDirectory;  // stands for a leading "~"
+  // A dry run reads the data files only, never finishes an interrupted run,
+  // and needs a folder for its preview (run/preview_file.h), chosen from
+  // these two; `previewFolder` is set when the dialogue returns a directory.
+  bool dryRun = false;
+  std::string currentDirectory;
+  std::string previewFolder;
 };
 
 // The typed line is the path: a leading "~" alone or "~/" stands for the
@@ -33,7 +39,8 @@ void showOpeningScreens(Console& console, OpeningState& state);
 
 // Cycles until the user quits (quitKey 'Q', returns null) or INDIV2.DAT opens
 // in the data path (returns the held directory). An unfinished run found in
-// the directory is finished or undone first, and the user is told so.
+// the directory is finished or undone first, and the user is told so; in a
+// dry run it is only told of, and a new cycle begins.
 std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState& state);
 
 }  // namespace treskavine

@@ -5,6 +5,7 @@
 #include "run/change_report.h"
 #include "run/edit_menu.h"
 #include "run/opening_dialogue.h"
+#include "run/preview_file.h"
 #include "run/progress_display.h"
 #include "run/rebuild.h"
 #include "storage/commit.h"
@@ -73,6 +74,27 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
   return kExitNormal;
 }
 
+// A dry run: the same reading, checks and passes, then the change report as
+// a preview file in `previewFolder` and nothing changed in the directory.
+int previewDataFiles(Console& console, const DataDirectory& directory, const EditChoices& choices,
+                     const ProgramEnvironment& environment, const std::string& previewFolder) {
+  const DataFiles oldFiles = readDataFiles(directory);
+  checkDataFiles(oldFiles);
+
+  ProgressDisplay progress(console);
+  progress.begin();
+  const RebuildResult result = rebuildDataFiles(oldFiles, choices, progress);
+  progress.finish();
+
+  const std::time_t now = environment.clock();
+  const std::string report =
+      writeChangeReport(now, directory.path(), choices, result, ChangeReportKind::kPreview);
+  const std::string previewPath =
+      writePreviewFile(directory.fileSystem(), previewFolder, now, report);
+  writeDryRunReport(console, result.oldNameCount, result.newNameCount, previewPath);
+  return kExitNormal;
+}
+
 void writeLine(Console& console, const std::string& line) {
   console.write(line);
   console.lineEnd();
@@ -87,13 +109,19 @@ int runProgram(Console& console, const ProgramEnvironment& environment) {
       console.clearScreen();
       OpeningState opening;
       opening.homeDirectory = environment.homeDirectory;
+      opening.dryRun = environment.dryRun;
+      opening.currentDirectory = environment.currentDirectory;
       const std::unique_ptr<DataDirectory> directory = findDataDirectory(console, opening);
       char quitKey = opening.quitKey;
       int status = kExitNormal;
       if (directory != nullptr) {
         EditChoices choices;
         runEditMenu(console, choices, quitKey);
-        if (!isQuit(quitKey)) status = processDataFiles(console, *directory, choices, environment);
+        if (!isQuit(quitKey)) {
+          status = environment.dryRun ? previewDataFiles(console, *directory, choices, environment,
+                                                         opening.previewFolder)
+                                      : processDataFiles(console, *directory, choices, environment);
+        }
       }
       exitSequence(console, quitKey);
       console.flush();

@@ -15,6 +15,12 @@ namespace treskavine {
 
 struct ProgramEnvironment {
   std::string homeDirectory;
+  // The folder the program was started in; a dry run writes its preview
+  // there (or in the home directory).
+  std::string currentDirectory;
+  // A dry run: the whole dialogue, nothing written in the data directory, the
+  // change report written as a preview file.
+  bool dryRun = false;
   // The time that names the backup folder.
   std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 };

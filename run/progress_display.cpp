@@ -1,5 +1,6 @@
 #include "run/progress_display.h"
 
+#include "run/preview_file.h"
 #include "text/text.h"
 
 namespace treskavine {
@@ -63,8 +64,12 @@ void ProgressDisplay::finish() {
   console_.flush();
 }
 
-void writeClosingReport(Console& console, std::size_t oldCount, std::size_t newCount,
-                        const std::string& backupFolder) {
+namespace {
+
+// "FINISHED" and the "You ..." line, from where the cursor stands after the
+// progress display; `would` words them for a dry run.
+void writeFinishedAndCounts(Console& console, std::size_t oldCount, std::size_t newCount,
+                            bool would) {
   long long difference = static_cast<long long>(oldCount) - static_cast<long long>(newCount);
   const bool deleted = difference >= 1;
   if (!deleted) difference = -difference;
@@ -74,16 +79,37 @@ void writeClosingReport(Console& console, std::size_t oldCount, std::size_t newC
   console.write(rightAligned("FINISHED", 38));
   console.lineEnd();
   console.lineEnd();
-  console.write(std::string("          You ") + (deleted ? "deleted" : "added") + " " +
+  const char* verb =
+      would ? (deleted ? "would delete" : "would add") : (deleted ? "deleted" : "added");
+  console.write(std::string("          You ") + verb + " " +
                 rightAligned(numberText(difference), 4) + "  records " + (deleted ? "from" : "to") +
                 " your NAME2.DAT file.");
   console.lineEnd();
+}
+
+}  // namespace
+
+void writeClosingReport(Console& console, std::size_t oldCount, std::size_t newCount,
+                        const std::string& backupFolder) {
+  writeFinishedAndCounts(console, oldCount, newCount, false);
   console.lineEnd();
   console.write(rightAligned("Your new files are now ready to use", 50));
   console.lineEnd();
   console.write("Run FRCHK.EXE to insure they are good before deleting your old files.");
   console.lineEnd();
   console.write("Your old files are saved in " + backupFolder);
+  console.lineEnd();
+}
+
+void writeDryRunReport(Console& console, std::size_t oldCount, std::size_t newCount,
+                       const std::string& previewPath) {
+  writeFinishedAndCounts(console, oldCount, newCount, true);
+  console.lineEnd();
+  console.write("Nothing was changed: this was a dry run.");
+  console.lineEnd();
+  console.write("The changes a run would make are listed in");
+  console.lineEnd();
+  console.write(cutAtFront(previewPath, kScreenColumns - 1));
   console.lineEnd();
 }
 

@@ -49,6 +49,11 @@ class ProgressDisplay : public PassProgress {
 void writeClosingReport(Console& console, std::size_t oldCount, std::size_t newCount,
                         const std::string& backupFolder);
 
+// The closing report of a dry run: the "You would ..." line, that nothing
+// was changed, and the preview's path, cut at the front to fit one row.
+void writeDryRunReport(Console& console, std::size_t oldCount, std::size_t newCount,
+                       const std::string& previewPath);
+
 }  // namespace treskavine
 
 #endif  // TRESKAVINE_RUN_PROGRESS_DISPLAY_H_

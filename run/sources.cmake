@@ -3,6 +3,7 @@ target_sources(treskavine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dos_data_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/opening_dialogue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rebuild.cpp

@@ -568,8 +568,17 @@ CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldF
 std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
                             const DataFiles& newFiles, const std::vector<BackupFile>& backupFiles,
                             std::time_t now) {
+  if (directory.access() == DirectoryAccess::kReadOnly) {
+    throw std::logic_error("a directory held for reading only is never changed");
+  }
   return commitFiles(directory.fileSystem(), directory.path(),
                      dataFilesRequest(directory.names(), oldFiles, newFiles, backupFiles), now);
+}
+
+bool interruptedRunPending(FileSystem& fileSystem, const std::string& path) {
+  const Outcome<FileStatus> journal =
+      fileSystem.statusOf(directoryPrefix(path) + std::string(kJournalName));
+  return journal.error != ENOENT && journal.error != ENOTDIR;
 }
 
 RecoveryOutcome recoverInterruptedRun(const std::string& path) {

@@ -100,6 +100,10 @@ enum class RecoveryOutcome { kNothingToDo, kCompleted, kUndone };
 RecoveryOutcome recoverInterruptedRun(const std::string& path);
 RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string& path);
 
+// Whether `path` (ending in '/') holds the journal of an unfinished run, one
+// that recoverInterruptedRun would act on. Changes nothing.
+bool interruptedRunPending(FileSystem& fileSystem, const std::string& path);
+
 // The backup folder's name for `now` before any -2, -3 is appended:
 // "treskavine-backup-YYYYMMDD-HHMMSS" in local time.
 std::string backupFolderName(std::time_t now);

@@ -21,11 +21,13 @@ int errorNumberOfOpen(int error) {
 }
 
 std::vector<std::uint8_t> readRecordFile(FileSystem& fileSystem, const std::string& path,
-                                         std::size_t recordSize, LocationSubject subject) {
+                                         std::size_t recordSize, LocationSubject subject,
+                                         DirectoryAccess access) {
   auto at = [subject](LocationOperation operation) {
     return errorLocation(LocationUnit::kReadDataFiles, subject, operation);
   };
-  OpenedFile file = openFile(fileSystem, path, O_RDWR);
+  OpenedFile file =
+      openFile(fileSystem, path, access == DirectoryAccess::kReadOnly ? O_RDONLY : O_RDWR);
   if (file.error != 0) {
     throw IoError{errorNumberOfOpen(file.error), at(LocationOperation::kOpen)};
   }
@@ -53,11 +55,12 @@ DataDirectory::~DataDirectory() {
   if (fd_ >= 0) fileSystem_->close(fd_);
 }
 
-ProbeOutcome probeDataDirectory(const std::string& path) {
-  return probeDataDirectory(processFileSystem(), path);
+ProbeOutcome probeDataDirectory(const std::string& path, DirectoryAccess access) {
+  return probeDataDirectory(processFileSystem(), path, access);
 }
 
-ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& givenPath) {
+ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& givenPath,
+                                DirectoryAccess access) {
   const std::string path = directoryPrefix(givenPath);
   const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
   if (!listing.ok()) return {ProbeResult::kNotFound, nullptr, "", ""};
@@ -84,7 +87,8 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& given
   if (!wanted[1].found) return {ProbeResult::kNotFound, nullptr, "", ""};
 
   const std::string indiv2 = path + names.indiv2;
-  OpenedFile file = openFile(fileSystem, indiv2, O_RDWR);
+  OpenedFile file =
+      openFile(fileSystem, indiv2, access == DirectoryAccess::kReadOnly ? O_RDONLY : O_RDWR);
   if (file.error != 0) {
     if (!refusedForWriting(file.error)) return {ProbeResult::kNotFound, nullptr, "", ""};
     OpenedFile readable = openFile(fileSystem, indiv2, O_RDONLY);
@@ -100,7 +104,7 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& given
   // Any other failure means the file system has no such locks (some network
   // and FUSE file systems): the run goes on without one.
   std::unique_ptr<DataDirectory> held(
-      new DataDirectory(fileSystem, path, names, directory.descriptor.release()));
+      new DataDirectory(fileSystem, path, names, directory.descriptor.release(), access));
   return {ProbeResult::kFound, std::move(held), "", ""};
 }
 
@@ -109,11 +113,12 @@ DataFiles readDataFiles(const DataDirectory& directory) {
   const DataFileNames& names = directory.names();
   DataFiles files;
   files.names = readRecordFile(fileSystem, directory.path() + names.name2, kNameRecordSize,
-                               LocationSubject::kNameFile);
-  files.individuals = readRecordFile(fileSystem, directory.path() + names.indiv2,
-                                     kIndividualRecordSize, LocationSubject::kIndividuals);
+                               LocationSubject::kNameFile, directory.access());
+  files.individuals =
+      readRecordFile(fileSystem, directory.path() + names.indiv2, kIndividualRecordSize,
+                     LocationSubject::kIndividuals, directory.access());
   files.marriages = readRecordFile(fileSystem, directory.path() + names.marr2, kMarriageRecordSize,
-                                   LocationSubject::kMarriages);
+                                   LocationSubject::kMarriages, directory.access());
   return files;
 }
 

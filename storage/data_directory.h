@@ -39,6 +39,10 @@ enum class ProbeResult {
   kInUse,          // another run holds the directory
 };
 
+// How a run holds its data directory: to replace its files, or, for a dry
+// run, only to read them (which read-only files allow).
+enum class DirectoryAccess { kReplace, kReadOnly };
+
 struct ProbeOutcome;
 
 // Holds a data directory for one run: a kernel lock (flock on the directory
@@ -55,16 +59,24 @@ class DataDirectory {
   const DataFileNames& names() const { return names_; }
   int descriptor() const { return fd_; }
   FileSystem& fileSystem() const { return *fileSystem_; }
+  DirectoryAccess access() const { return access_; }
 
  private:
-  friend ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path);
-  DataDirectory(FileSystem& fileSystem, std::string path, DataFileNames names, int fd)
-      : fileSystem_(&fileSystem), path_(std::move(path)), names_(std::move(names)), fd_(fd) {}
+  friend ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path,
+                                         DirectoryAccess access);
+  DataDirectory(FileSystem& fileSystem, std::string path, DataFileNames names, int fd,
+                DirectoryAccess access)
+      : fileSystem_(&fileSystem),
+        path_(std::move(path)),
+        names_(std::move(names)),
+        fd_(fd),
+        access_(access) {}
 
   FileSystem* fileSystem_;
   std::string path_;
   DataFileNames names_;
   int fd_;
+  DirectoryAccess access_;
 };
 
 struct ProbeOutcome {
@@ -82,12 +94,17 @@ struct ProbeOutcome {
 // INDIV2.DAT that is refused for writing (EACCES, EPERM, EROFS) gives
 // kReadOnly when it still opens for reading, kAccessDenied when it does not.
 // A lock held by another open file, of this process or another, gives kInUse.
-// The first form works through processFileSystem().
-ProbeOutcome probeDataDirectory(const std::string& path);
-ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path);
+// With kReadOnly, INDIV2.DAT is opened for reading only and write
+// permission is not asked for. The first form works through
+// processFileSystem().
+ProbeOutcome probeDataDirectory(const std::string& path,
+                                DirectoryAccess access = DirectoryAccess::kReplace);
+ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path,
+                                DirectoryAccess access = DirectoryAccess::kReplace);
 
 // The three data files, read whole; each is opened for reading and writing,
-// as the run will replace it. Throws IoError: a missing file is error 2, one
+// as the run will replace it (for reading only when the directory is held
+// kReadOnly). Throws IoError: a missing file is error 2, one
 // that may not be written 5 (150 on a read-only file system), a directory in
 // the place of a file 5, a file that is not a whole number of records error
 // 100, any other failure its errno's number (errorNumberOf).

@@ -6,4 +6,5 @@ target_sources(treskavine_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/bad_input_e2e_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore_e2e_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arguments_e2e_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dry_run_e2e_test.cpp
 )

@@ -1,0 +1,97 @@
+#include "run/preview_file.h"
+
+#include <fcntl.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <filesystem>
+#include <span>
+
+#include "run/error_locations.h"
+#include "storage/file_operations.h"
+#include "storage/io_error.h"
+
+namespace treskavine {
+
+namespace {
+
+#ifdef O_NOFOLLOW
+constexpr int kNoFollow = O_NOFOLLOW;
+#else
+constexpr int kNoFollow = 0;  // Windows: CREATE_NEW never follows a link to an existing file
+#endif
+
+constexpr int kMostAttempts = 1000;
+
+std::filesystem::path pathOf(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+bool isDataDirectory(const std::string& folder, const std::string& dataPath) {
+  std::error_code error;
+  return std::filesystem::equivalent(pathOf(folder), pathOf(dataPath), error) && !error;
+}
+
+bool writableFolder(const std::string& folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(pathOf(folder), error)) return false;
+#ifdef _WIN32
+  return true;
+#else
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+#endif
+}
+
+}  // namespace
+
+std::optional<std::string> previewFolderFor(const std::string& dataPath,
+                                            const std::string& currentDirectory,
+                                            const std::string& homeDirectory) {
+  for (const std::string* folder : {&currentDirectory, &homeDirectory}) {
+    if (folder->empty() || isDataDirectory(*folder, dataPath)) continue;
+    if (writableFolder(*folder)) return *folder;
+  }
+  return std::nullopt;
+}
+
+std::string previewFileName(std::time_t now, int attempt) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string name = std::string("treskavine-preview-") + stamp;
+  if (attempt > 1) name += "-" + std::to_string(attempt);
+  return name + ".txt";
+}
+
+std::string writePreviewFile(FileSystem& fileSystem, const std::string& folder, std::time_t now,
+                             std::string_view contents) {
+  const std::string prefix = directoryPrefix(folder);
+  for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
+    const std::string path = prefix + previewFileName(now, attempt);
+    OpenedFile file = openFile(fileSystem, path, O_WRONLY | O_CREAT | O_EXCL | kNoFollow, 0644);
+    if (file.error == EEXIST) continue;
+    if (file.error != 0) {
+      throw IoError{errorNumberOf(file.error, true), kLocationPreviewCreate};
+    }
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
+    if (const int written = writeAll(fileSystem, file.descriptor.get(), bytes); written != 0) {
+      throw IoError{errorNumberOf(written, true), kLocationPreviewWrite};
+    }
+    if (const int closed = file.descriptor.close(); closed != 0) {
+      throw IoError{errorNumberOf(closed, true), kLocationPreviewClose};
+    }
+    return path;
+  }
+  throw IoError{errorNumberOf(EEXIST, true), kLocationPreviewCreate};
+}
+
+std::string cutAtFront(const std::string& text, std::size_t columns) {
+  if (text.size() <= columns) return text;
+  return "..." + text.substr(text.size() - (columns - 3));
+}
+
+}  // namespace treskavine
