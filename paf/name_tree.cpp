@@ -47,11 +47,11 @@ std::size_t NameTree::KeyHash::operator()(const Key& key) const {
 }
 
 NameTree::Key NameTree::keyOf(const NameText& name) {
+  const StoredName stored = storedNameOf(name);
   Key key{};
-  const std::size_t n = std::min(name.size(), kStoredNameLength);
-  for (std::size_t i = 0; i < n; ++i) {
-    key[i] =
-        static_cast<std::uint8_t>(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 'a' + 'A' : name[i]);
+  for (std::size_t i = 0; i < kStoredNameLength; ++i) {
+    const char c = stored[i];
+    key[i] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   }
   return key;
 }
@@ -72,8 +72,8 @@ NamePointer NameTree::append(const NameText& name, std::map<Key, NamePointer>::i
   const auto number = static_cast<NamePointer>(recordCount());
   const std::size_t at = bytes_.size();
   bytes_.resize(at + kNameRecordSize, 0);
-  const std::size_t n = std::min(name.size(), kStoredNameLength);
-  std::memcpy(bytes_.data() + at + kNameOffset, name.data(), n);
+  const StoredName stored = storedNameOf(name);
+  std::memcpy(bytes_.data() + at + kNameOffset, stored.data(), stored.size());
   const Key key = keyOf(name);
   byKey_.emplace(key, number);
   ordered_.emplace_hint(successor, key, number);

@@ -32,8 +32,9 @@ class NameTree {
 
   // The record whose key equals the key of `name`, added at the next free
   // number when there is none. A name with a character at position 17, or
-  // longer than 17, is first cut to 16 characters and a NUL, so that it
-  // equals the record made for it. Throws NameFileFull.
+  // longer than 17, is first cut to 16 characters and a NUL, and the blanks
+  // that then end it become NUL (storedNameOf), so that it equals the record
+  // made for it and the name read back from it. Throws NameFileFull.
   NamePointer findOrInsertName(const NameText& name);
 
   // The number the next new record gets.

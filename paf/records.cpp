@@ -49,6 +49,17 @@ NameText nameTextOf(std::span<const std::uint8_t> nameRecord) {
   return text;
 }
 
+StoredName storedNameOf(const NameText& name) {
+  StoredName stored{};
+  const std::size_t n = std::min(name.size(), kStoredNameLength);
+  std::copy_n(name.begin(), n, stored.begin());
+  for (std::size_t i = n; i-- > 0;) {
+    if (stored[i] == ' ') stored[i] = '\0';
+    if (static_cast<unsigned char>(stored[i]) > 32) break;
+  }
+  return stored;
+}
+
 OldNameFile::OldNameFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
   const std::size_t count = std::min<std::size_t>(recordCount(), kMaxNamePointer + 1);
   names_.reserve(count);

@@ -141,6 +141,13 @@ inline constexpr std::size_t kNameTextLength = 17;
 // control characters (which stay) until the first character above 32.
 NameText nameTextOf(std::span<const std::uint8_t> nameRecord);
 
+// The 16 characters that a new name record stores of `name`: its first 16
+// (NULs after a shorter name), then the blanks that end them turned into NUL
+// by the rule of nameTextOf, so that a name cut short reads back as it was
+// stored («Jefferson Davis P» is stored as «Jefferson Davis»).
+using StoredName = std::array<char, kStoredNameLength>;
+StoredName storedNameOf(const NameText& name);
+
 // The old NAME2.DAT, read once; every name is decoded once per record number.
 class OldNameFile {
  public:

@@ -13,13 +13,12 @@ namespace treskavine {
 
 namespace {
 
-// A term is a word of the name, after a blank, that upper-cased is one of
-// these spellings.
-inline constexpr std::array<std::string_view, 8> CountyForms = {"CO",  "CO.",  "CO,",  "COUNTY",
-                                                                "CTY", "CTY.", "CNTY", "CNTY."};
-inline constexpr std::array<std::string_view, 4> ParishForms = {"PAR", "PAR.", "PAR,", "PARISH"};
+// A term is a word of the name, after a blank, that upper-cased and without
+// its trailing periods, commas and semicolons is one of these.
+inline constexpr std::array<std::string_view, 4> CountyForms = {"CO", "COUNTY", "CTY", "CNTY"};
+inline constexpr std::array<std::string_view, 2> ParishForms = {"PAR", "PARISH"};
 // The name field holds 17 characters and the new name file 16, so the last
-// word of a name that long may be a term cut short.
+// word of a name that long may be a term cut short (taken as it stands).
 inline constexpr std::array<std::string_view, 3> CutCountyForms = {"COU", "COUN", "COUNT"};
 inline constexpr std::array<std::string_view, 2> CutParishForms = {"PARI", "PARIS"};
 inline constexpr std::size_t kCutNameLength = 16;
@@ -56,6 +55,14 @@ bool isOneOf(std::string_view upperWord, std::span<const std::string_view> forms
   return std::find(forms.begin(), forms.end(), upperWord) != forms.end();
 }
 
+// A word upper-cased, without the periods, commas and semicolons it ends in.
+Text bareWord(std::string_view word) {
+  while (!word.empty() && (word.back() == '.' || word.back() == ',' || word.back() == ';')) {
+    word.remove_suffix(1);
+  }
+  return upperCased(word);
+}
+
 // The first word that is a term and whose blank stands at `blankFrom` or
 // later.
 std::optional<Term> findFirstTerm(const NameText& name, std::size_t blankFrom) {
@@ -73,11 +80,12 @@ std::optional<Term> findFirstTerm(const NameText& name, std::size_t blankFrom) {
     if (start >= blankFrom && text[start - 1] == ' ') {
       const std::string_view word = text.substr(start, end - start);
       const Text upperWord = upperCased(word);
+      const Text bare = bareWord(word);
       const bool mayBeCut = end == length && length >= kCutNameLength;
-      if (isOneOf(upperWord, CountyForms) || (mayBeCut && isOneOf(upperWord, CutCountyForms))) {
+      if (isOneOf(bare, CountyForms) || (mayBeCut && isOneOf(upperWord, CutCountyForms))) {
         return Term{start - 1, word, false};
       }
-      if (isOneOf(upperWord, ParishForms) || (mayBeCut && isOneOf(upperWord, CutParishForms))) {
+      if (isOneOf(bare, ParishForms) || (mayBeCut && isOneOf(upperWord, CutParishForms))) {
         return Term{start - 1, word, true};
       }
     }
@@ -141,7 +149,7 @@ void addCountyTerm(NameText& name, UsPlaceClass placeClass) {
       withoutTrailingBlanks(std::string_view(name).substr(0, nameLength(name)));
   if (whole.empty()) return;
   // An independent city is no county.
-  if (upperCased(lastWord(whole)) == "CITY") return;
+  if (bareWord(lastWord(whole)) == "CITY") return;
 
   const std::optional<Term> term = findFirstTerm(name, kAddBlankFrom);
   const bool parish = placeClass == UsPlaceClass::kParish || (term && term->parish);

@@ -9,15 +9,16 @@
 
 namespace treskavine {
 
-// A term is a word after a blank that, upper-cased, is CO, CO., CO,, COUNTY,
-// CTY, CTY., CNTY, CNTY. or, for parishes, PAR, PAR., PAR,, PARISH; the last
-// word of a name of 16 or 17 characters may also be one cut short (COU, COUN,
-// COUNT, PARI, PARIS). Both operations keep the name at its length, with NULs
-// after the text, and never cut a letter of the county's own name.
+// A term is a word after a blank that, upper-cased and without the periods,
+// commas and semicolons it ends in, is CO, COUNTY, CTY, CNTY or, for
+// parishes, PAR, PARISH; the last word of a name of 16 or 17 characters may
+// also be one cut short (COU, COUN, COUNT, PARI, PARIS). Both operations keep the name at its
+// length, with NULs after the text, and never cut a letter of the county's own name.
 
 // Puts " Co." (" Par." for class kParish or a parish term) in the place of
 // the first term, or after the name when it holds none, when the result fits
-// in 16 characters. An empty name, one that ends in the word CITY and one
+// in 16 characters; what followed the term goes. An empty name, one that ends
+// in the word CITY (with or without a period) and one
 // whose first term already is the standard term are left as they are.
 // REQUIRES: placeClass is kState or kParish.
 void addCountyTerm(NameText& name, UsPlaceClass placeClass);

@@ -20,13 +20,27 @@ enum class PatternCondition : char {
   kNothingAfter,
   // Counts only when its first occurrence begins at position 1 or 2.
   kNearStart,
+  // A short form: counts only where the word it begins (up to the next
+  // character that is not a letter) is the pattern itself, or goes on as
+  // the state's own name (`stateName`; FLA is no beginning of FLORIDA, so
+  // only FLA itself), or is `otherWord`. So «Tex.» and
+  // «Texas» are Texas, but «Texel», «Louisville» and «West Flanders» are no
+  // states.
+  kShortForm,
 };
 
 struct StateNamePattern {
   std::string_view code;
   std::string_view pattern;
   PatternCondition condition = PatternCondition::kNone;
+  std::string_view stateName = {};
+  std::string_view otherWord = {};
 };
+
+constexpr StateNamePattern shortForm(std::string_view code, std::string_view pattern,
+                                     std::string_view stateName, std::string_view otherWord = {}) {
+  return {code, pattern, PatternCondition::kShortForm, stateName, otherWord};
+}
 
 // Searched from the top; the first pattern that counts decides. The order is
 // part of the behaviour: a name holding patterns of two states gets the code
@@ -38,36 +52,36 @@ struct StateNamePattern {
 static constexpr StateNamePattern StateNamePatterns[] = {
     {"AL", "ALABAMA"}, {"AL", "AL."},
     {"AK", "ALASKA"}, {"AK", "AK."},
-    {"AZ", "ARIZONA"}, {"AZ", "ARIZ"}, {"AZ", "AZ."},
+    {"AZ", "ARIZONA"}, shortForm("AZ", "ARIZ", "ARIZONA"), {"AZ", "AZ."},
     {"AR", "ARKANSAS"}, {"AR", "ARK."}, {"AR", "AR."},
-    {"CA", "CALIFORNIA"}, {"CA", "CALIF"}, {"CA", "CA."},
+    {"CA", "CALIFORNIA"}, shortForm("CA", "CALIF", "CALIFORNIA"), {"CA", "CA."},
     {"CZ", "CANAL ZONE"}, {"CZ", "CZ."},
     {"CO", "COLORADO"}, {"CO", "CO.", PatternCondition::kNothingAfter},
-    {"CT", "CONN"}, {"CT", "CT."},
+    shortForm("CT", "CONN", "CONNECTICUT"), {"CT", "CT."},
     {"DE", "DELAWARE"}, {"DE", "DE."},
     {"DC", "DISTRICT OF COLU"}, {"DC", "WASHINGTON DC"}, {"DC", "D.C."}, {"DC", "DC."},
-    {"FL", "FLORIDA"}, {"FL", "FLA"}, {"FL", "FL."},
+    {"FL", "FLORIDA"}, shortForm("FL", "FLA", "FLORIDA"), {"FL", "FL."},
     {"GA", "GEORGIA", PatternCondition::kNearStart}, {"GA", "GA."},
     {"GU", "GUAM"}, {"GU", "GU."},
-    {"HI", "HAW"}, {"HI", "HI."},
+    shortForm("HI", "HAW", "HAWAII"), {"HI", "HI."},
     {"ID", "IDAHO"}, {"ID", "ID."},
     {"IL", "ILLINOIS"}, {"IL", "IL."},
     {"IN", "INDIANA"}, {"IN", "IN."},
     {"IA", "IOWA"}, {"IA", "IA."},
     {"KS", "KANSAS"}, {"KS", "KS."},
     {"KY", "KENTUCKY"}, {"KY", "KY."},
-    {"LA", "LOUISIANA"}, {"LA", "LOUIS"}, {"LA", "LA."},
+    {"LA", "LOUISIANA"}, shortForm("LA", "LOUIS", "LOUISIANA"), {"LA", "LA."},
     {"ME", "MAINE"}, {"ME", "ME."},
     {"MD", "MARYLAND"}, {"MD", "MD."},
-    {"MA", "MASS"}, {"MA", "MA."},
-    {"MI", "MICH"}, {"MI", "MI."},
-    {"MN", "MINN"}, {"MN", "MN."},
-    {"MS", "MISSI"}, {"MS", "MS."},
-    {"MO", "MISSO"}, {"MO", "MO."},
+    shortForm("MA", "MASS", "MASSACHUSETTS"), {"MA", "MA."},
+    shortForm("MI", "MICH", "MICHIGAN"), {"MI", "MI."},
+    shortForm("MN", "MINN", "MINNESOTA"), {"MN", "MN."},
+    shortForm("MS", "MISSI", "MISSISSIPPI"), {"MS", "MS."},
+    shortForm("MO", "MISSO", "MISSOURI"), {"MO", "MO."},
     {"VT", "VERMONT"}, {"VT", "VT."},
-    {"MT", "MONTA"}, {"MT", "MT."},
-    {"NE", "NEBR"}, {"NE", "NE."},
-    {"NV", "NEVA"}, {"NV", "NV."},
+    shortForm("MT", "MONTA", "MONTANA"), {"MT", "MT."},
+    shortForm("NE", "NEBR", "NEBRASKA"), {"NE", "NE."},
+    shortForm("NV", "NEVA", "NEVADA"), {"NV", "NV."},
     {"NH", "NEW HAMPSHIRE"}, {"NH", "N.H."}, {"NH", "NH."},
     {"NJ", "NEW JERSEY"}, {"NJ", "N.J."}, {"NJ", "NJ."},
     {"NM", "NEW MEXICO"}, {"NM", "N.M."}, {"NM", "N. MEX"}, {"NM", "NM."},
@@ -75,23 +89,23 @@ static constexpr StateNamePattern StateNamePatterns[] = {
     {"NC", "NORTH CAROLINA"}, {"NC", "N.C."}, {"NC", "NC."},
     {"ND", "NORTH DAKOTA"}, {"ND", "N.D."}, {"ND", "N. DAK"}, {"ND", "ND."},
     {"OH", "OHIO"}, {"OH", "OH."},
-    {"OK", "OKLA"}, {"OK", "OK."},
-    {"OR", "OREG"}, {"OR", "OR."},
-    {"PA", "PENN"}, {"PA", "PA."},
+    shortForm("OK", "OKLA", "OKLAHOMA"), {"OK", "OK."},
+    shortForm("OR", "OREG", "OREGON"), {"OR", "OR."},
+    shortForm("PA", "PENN", "PENNSYLVANIA", "PENNA"), {"PA", "PA."},
     {"PR", "PUERTO RICO"}, {"PR", "PR."},
     {"RI", "RHODE ISLAND"}, {"RI", "R.I."}, {"RI", "RI."},
     {"SC", "SOUTH CAROLINA"}, {"SC", "S.C."}, {"SC", "SC."},
     {"SD", "SOUTH DAKOTA"}, {"SD", "S.D."}, {"SD", "S. DAK"}, {"SD", "SD."},
-    {"TN", "TENN"}, {"TN", "TN."},
-    {"TX", "TEX"}, {"TX", "TX."},
+    shortForm("TN", "TENN", "TENNESSEE"), {"TN", "TN."},
+    shortForm("TX", "TEX", "TEXAS"), {"TX", "TX."},
     {"UT", "UTAH"}, {"UT", "UT."},
     {"WV", "WEST VIRGINIA"},
     {"WV", "W.V"}, {"WV", "W. V"}, {"WV", "WV."},
     {"VA", "VIRGINIA"}, {"VA", "VA."},
     {"VI", "VIRGIN ISLANDS"}, {"VI", "VI."},
-    {"WA", "WASH"}, {"WA", "WA."},
-    {"WI", "WISC"}, {"WI", "WI."},
-    {"WY", "WYO"}, {"WY", "WY."},
+    shortForm("WA", "WASH", "WASHINGTON"), {"WA", "WA."},
+    shortForm("WI", "WISC", "WISCONSIN"), {"WI", "WI."},
+    shortForm("WY", "WYO", "WYOMING"), {"WY", "WY."},
     {"AB", "ALBERTA"},
     {"BC", "BRITISH COLUMBIA"}, {"BC", "BC."},
     {"MB", "MANITOBA"}, {"MB", "MB."},
@@ -119,6 +133,13 @@ constexpr bool patternsAreWellFormed() {
     if (p.pattern.empty() || p.pattern.size() > kStoredNameLength) return false;
     for (char c : p.pattern) {
       if (!((c >= 'A' && c <= 'Z') || c == '.' || c == ' ')) return false;
+    }
+    // A short form is one word of letters.
+    if (p.condition == PatternCondition::kShortForm) {
+      if (p.stateName.empty()) return false;
+      for (char c : p.pattern) {
+        if (c < 'A' || c > 'Z') return false;
+      }
     }
   }
   return true;
@@ -152,11 +173,26 @@ bool beginsWord(std::string_view text, std::size_t index) {
   return index == 0 || !isLetter(text[index - 1]);
 }
 
+// The word that begins at `index`: up to the next character that is not a
+// letter.
+std::string_view wordAt(std::string_view text, std::size_t index) {
+  std::size_t end = index;
+  while (end < text.size() && isLetter(text[end])) ++end;
+  return text.substr(index, end - index);
+}
+
+bool shortFormCounts(std::string_view text, std::size_t at, const StateNamePattern& p) {
+  const std::string_view word = wordAt(text, at);
+  return word == p.pattern || p.stateName.starts_with(word) ||
+         (!p.otherWord.empty() && word == p.otherWord);
+}
+
 bool patternCounts(std::string_view text, const StateNamePattern& p) {
   const std::size_t first = text.find(p.pattern);
   if (first == std::string_view::npos) return false;
   switch (p.condition) {
     case PatternCondition::kNone:
+    case PatternCondition::kShortForm:
       break;
     case PatternCondition::kNothingAfter:
       if (text[3] != '\0') return false;
@@ -165,7 +201,8 @@ bool patternCounts(std::string_view text, const StateNamePattern& p) {
       return first <= 1 && beginsWord(text, first);
   }
   for (std::size_t at = first; at != std::string_view::npos; at = text.find(p.pattern, at + 1)) {
-    if (beginsWord(text, at)) return true;
+    if (!beginsWord(text, at)) continue;
+    if (p.condition != PatternCondition::kShortForm || shortFormCounts(text, at, p)) return true;
   }
   return false;
 }

@@ -14,8 +14,10 @@ namespace treskavine {
 
 // Replaces a recognised state name by its code followed by NULs to position 17.
 // The name is searched, upper-cased, for the patterns of StateNamePatterns in
-// table order; a pattern counts only where it begins a word. A name in which
-// no pattern counts is left exactly as it was.
+// table order; a pattern counts only where it begins a word, and a short form
+// without a period (TEX, MASS, LOUIS ...) only where that word is the short
+// form itself or the beginning of the state's name (PENN also in PENNA). A
+// name in which no pattern counts is left exactly as it was.
 void abbreviateStateName(NameText& name);
 
 // Whether a state rule (either direction) takes up `slot` with these choices,

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "places/state_abbreviation.h"
 #include "text/text.h"
 
 namespace treskavine {
@@ -90,14 +91,19 @@ UsPlaceClass countyCheck(std::string_view key, bool twoOrLess, UsPlaceClass resu
 }  // namespace
 
 UsPlaceClass classifyUsPlace(const NameText& storedName, DetectionMode mode) {
-  const Text key = keyOf(storedName);
+  // A name is classified as the state edit would write it: a run that
+  // abbreviates the state, and the next run that finds the code, see the
+  // same place.
+  NameText name = storedName;
+  abbreviateStateName(name);
+  const Text key = keyOf(name);
   if (key.empty()) return UsPlaceClass::kNone;
 
   UsPlaceClass result = occursInAny(key, StateLists) ? UsPlaceClass::kState : UsPlaceClass::kNone;
   if (mode == DetectionMode::kCounty) {
     // Trailing blanks are held as NUL, so a NUL third character means a name
     // of at most two characters.
-    const bool twoOrLess = storedName.size() < 3 || storedName[2] == '\0';
+    const bool twoOrLess = name.size() < 3 || name[2] == '\0';
     result = countyCheck(key, twoOrLess, result);
   }
   if (occursInAny(concatText(concatText(" ", key), " "), ExclusionLists)) {

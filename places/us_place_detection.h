@@ -1,11 +1,13 @@
 // Whether the name stored in a slot is a state of the United States.
 // Used by the county rules (county check, on the level above a county) and the
-// USA rules (plain check, on level three). The name is upper-cased, cut at its
-// first NUL and its trailing blanks, and looked for anywhere inside the state
-// lists; whole words of the exclusion lists (provinces, places abroad) are no
-// states, and neither is an empty name. The county check also picks out
-// Louisiana and rules out the places without counties (Guam, the District of
-// Columbia, Puerto Rico, the Virgin Islands, Alaska).
+// USA rules (plain check, on level three). A name that the state edit turns
+// into a postal code is classified as that code, whatever the edits chosen
+// («Tex.» as TX, «Washington DC» as DC, «Ontario» as ON). The name is
+// upper-cased, cut at its first NUL and its trailing blanks, and looked for
+// anywhere inside the state lists; whole words of the exclusion lists (provinces, places abroad)
+// are no states, and neither is an empty name. The county check also picks out Louisiana and rules
+// out the places without counties (Guam, the District of Columbia, Puerto Rico, the Virgin Islands,
+// Alaska).
 #ifndef TRESKAVINE_PLACES_US_PLACE_DETECTION_H_
 #define TRESKAVINE_PLACES_US_PLACE_DETECTION_H_
 
@@ -18,7 +20,8 @@ enum class UsPlaceClass : char { kState = 'S', kParish = 'P', kNone = 'N' };
 // 'C' the county check, ' ' the plain check.
 enum class DetectionMode : char { kCounty = 'C', kPlain = ' ' };
 
-// Classifies a name as stored in the old name file. The plain check gives
+// Classifies a name as stored in the old name file (after the state edit's
+// abbreviation, when that changes it). The plain check gives
 // only kState or kNone.
 UsPlaceClass classifyUsPlace(const NameText& storedName, DetectionMode mode);
 

@@ -49,11 +49,10 @@ std::string visibleName(std::string_view name) {
   return std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
-// The first 16 characters of a name, NUL-padded, as a new record stores them.
+// The 16 characters of a name as a new record stores them.
 std::string storedForm(const NameText& name) {
-  std::string stored = name.substr(0, kStoredNameLength);
-  stored.resize(kStoredNameLength, '\0');
-  return stored;
+  const StoredName stored = storedNameOf(name);
+  return std::string(stored.begin(), stored.end());
 }
 
 // One pass over a record file, rewriting its records in place.
@@ -177,7 +176,7 @@ class Pass {
   // old pointer and those two classes, and a slot met again in the same
   // context costs one lookup.
   struct EditOutcome {
-    NamePointer pointer;
+    NamePointer pointer;  // 0 for a level four that the USA removal empties
     UsaFlags flagsSet;
     std::size_t* countyCount;  // the change log's entries the slot counts in
     std::size_t* stateCount;
@@ -217,6 +216,7 @@ class Pass {
     }
     if (outcome.countyCount != nullptr) ++*outcome.countyCount;
     if (outcome.stateCount != nullptr) ++*outcome.stateCount;
+    if (emptiesLevelFour(outcome)) ++log_.usaEmptied[usaPlaceOf(kind, slot)];
     return outcome.pointer;
   }
 
@@ -229,6 +229,9 @@ class Pass {
     SlotContext context{kind, slot, record, oldNames_, choices_};
     context.memo = &memo_;
     runEditStage(context, working, outcome.flagsSet, &afterCounty);
+    // A level four that the USA removal empties keeps no name: its USA is
+    // not added to the new name file.
+    if (emptiesLevelFour(outcome)) return outcome;
     if (working == stored) {
       outcome.pointer = pointerOf(old);
       return outcome;
@@ -243,6 +246,20 @@ class Pass {
     }
     outcome.pointer = lookUp(working);
     return outcome;
+  }
+
+  // With '6' the rules mark only the place of the level four in hand.
+  bool emptiesLevelFour(const EditOutcome& outcome) const {
+    if (choices_.usaEdit != '6') return false;
+    for (const char flag : outcome.flagsSet.flags) {
+      if (flag == 'Y') return true;
+    }
+    return false;
+  }
+
+  static std::size_t usaPlaceOf(RecordKind kind, int slot) {
+    if (kind == RecordKind::kMarriage) return static_cast<std::size_t>(UsaPlace::kMarriage);
+    return static_cast<std::size_t>((slot - 6) / 4);
   }
 
   // The change log's count for one edit; std::map keeps it in place.

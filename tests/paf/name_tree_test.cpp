@@ -51,9 +51,14 @@ class WalkingTree {
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:
+  // The first 16 characters, then blanks at the end turned into NUL as the
+  // name would be read back.
   static Text cut(const NameText& name) {
     Text t = name.substr(0, 16);
     t.resize(17, '\0');
+    for (std::size_t i = 16; i-- > 0 && static_cast<unsigned char>(t[i]) <= ' ';) {
+      if (t[i] == ' ') t[i] = '\0';
+    }
     return t;
   }
   void append(const NameText& name) {
@@ -126,6 +131,20 @@ TEST(NameTree, LongNamesAreCutToSixteenAndShareOneRecord) {
   EXPECT_EQ(tree.findOrInsertName(expanded), 3);
   EXPECT_EQ(tree.bytes()[2 * 21 + 18], 0);  // byte 18 stays NUL
   EXPECT_EQ(tree.bytes()[2 * 21 + 17], 'P');
+}
+
+TEST(NameTree, NameCutShortEndsAsItReadsBack) {
+  NameTree tree(' ');
+  // The cut leaves a blank at position 16; it is stored as NUL, so the name
+  // is the one a record of the shorter name holds.
+  EXPECT_EQ(tree.findOrInsertName("Jefferson Davis P"), 2);
+  EXPECT_EQ(tree.findOrInsertName(nameText("Jefferson Davis")), 2);
+  EXPECT_EQ(tree.findOrInsertName("JEFFERSON DAVIS PARISH"), 2);
+  EXPECT_EQ(std::string(tree.storedName(2)), std::string("Jefferson Davis\0", 16));
+  // Blanks on both sides of a control character become NUL; it stays.
+  EXPECT_EQ(tree.findOrInsertName("Abcdefghijk \x01   XY"), 3);
+  EXPECT_EQ(std::string(tree.storedName(3)), std::string("Abcdefghijk\0\x01\0\0\0", 16));
+  EXPECT_EQ(tree.findOrInsertName(nameText(std::string("Abcdefghijk\0\x01", 13))), 3);
 }
 
 TEST(NameTree, SortedArrivalBuildsAChainOfGreaterLinks) {

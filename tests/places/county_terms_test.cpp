@@ -46,6 +46,50 @@ TEST(AddCountyTerm, CountySpellingsBecomeCo) {
   for (const std::string& form : kCookForms) expectTermEdit(addCountyTerm, {form, S, "Cook Co."});
 }
 
+// A term word may end in periods, commas and semicolons; what follows the
+// term goes with it.
+const std::vector<std::string> kPunctuatedCookForms = {
+    "Cook County.", "Cook Co.,", "Cook Co.;", "Cook CNTY.,", "Cook Co., Il",
+    "Cook Cty;",    "Cook co..", "Cook Co,,", "Cook Par.,",
+};
+const std::vector<std::string> kPunctuatedOrleansForms = {
+    "Orleans Parish.",
+    "Orleans Par.,",
+    "Orleans PAR;",
+    "Orleans Par., La",
+};
+
+TEST(AddCountyTerm, PunctuatedTermsBecomeTheStandardTerm) {
+  for (const std::string& form : kPunctuatedCookForms) {
+    const bool parish = form == "Cook Par.,";
+    expectTermEdit(addCountyTerm, {form, S, parish ? "Cook Par." : "Cook Co."});
+    expectTermEdit(addCountyTerm, {form, P, "Cook Par."});
+  }
+  for (const std::string& form : kPunctuatedOrleansForms) {
+    expectTermEdit(addCountyTerm, {form, S, "Orleans Par."});
+    expectTermEdit(addCountyTerm, {form, P, "Orleans Par."});
+  }
+  // The last word CITY, with its punctuation, blocks the term.
+  for (const char* city : {"Carson City.", "Carson City,", "Carson CITY;"}) {
+    expectTermEdit(addCountyTerm, {city, S, city});
+    expectTermEdit(addCountyTerm, {city, P, city});
+  }
+  // A word of punctuation alone is no term.
+  expectTermEdit(addCountyTerm, {"Cook .,", S, "Cook ., Co."});
+}
+
+TEST(RemoveCountyTerm, PunctuatedTermsAreCut) {
+  for (const std::string& form : kPunctuatedCookForms) {
+    expectTermEdit(removeCountyTerm, {form, S, "Cook"});
+    expectTermEdit(removeCountyTerm, {form, P, "Cook"});
+  }
+  for (const std::string& form : kPunctuatedOrleansForms) {
+    expectTermEdit(removeCountyTerm, {form, S, "Orleans"});
+    expectTermEdit(removeCountyTerm, {form, P, "Orleans"});
+  }
+  expectTermEdit(removeCountyTerm, {"Carson City.", S, "Carson City."});
+}
+
 TEST(AddCountyTerm, NamesThatStayUnchanged) {
   const TermCase cases[] = {
       {"Norfolk City", S, "Norfolk City"},

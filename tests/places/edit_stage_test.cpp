@@ -188,18 +188,23 @@ TEST_F(EditStageTest, MarriageWithRemovalEditsAndStateExpansion) {
   EXPECT_EQ(result.record, expectedRecord);
 }
 
-TEST_F(EditStageTest, PutJudgesTheLevelThreeAsStoredNotAsAbbreviated) {
-  // «Ohio Valley» is no state, though the abbreviation makes it «OH».
+TEST_F(EditStageTest, PutJudgesTheLevelThreeAsTheStateEditWritesIt) {
+  // «Ohio Valley» is abbreviated to «OH», so it is a state for the USA rule
+  // too, whether or not the state edit runs: a second run that finds «OH»
+  // decides the same.
   const std::map<int, NamePointer> slots = {{8, p("Ohio Valley")}, {16, p("Ohio")}};
   const IndividualRecord record = makeIndividualRecord({{8, p("Ohio Valley")}, {16, p("Ohio")}});
-  const auto result =
-      walk(RecordKind::kIndividual, record, oldNames, allEdits(' ', ' ', '3', '3', '5'));
-  EXPECT_EQ(result.names.at(8), "OH");
-  EXPECT_EQ(result.names.at(16), "OH");
-  IndividualRecord expectedRecord = rewritten(record, RecordKind::kIndividual, slots);
-  storeSlotPointer(expectedRecord, kUsaPointer,
-                   readSlot(RecordKind::kIndividual, 17, expectedRecord).offsets);
-  EXPECT_EQ(result.record, expectedRecord);
+  for (const char stateEdit : {'3', ' '}) {
+    const auto result =
+        walk(RecordKind::kIndividual, record, oldNames, allEdits(' ', ' ', stateEdit, '3', '5'));
+    EXPECT_EQ(result.names.at(8), stateEdit == '3' ? "OH" : "Ohio Valley");
+    IndividualRecord expectedRecord = rewritten(record, RecordKind::kIndividual, slots);
+    for (const int levelFour : {9, 17}) {
+      storeSlotPointer(expectedRecord, kUsaPointer,
+                       readSlot(RecordKind::kIndividual, levelFour, expectedRecord).offsets);
+    }
+    EXPECT_EQ(result.record, expectedRecord) << stateEdit;
+  }
 }
 
 TEST_F(EditStageTest, NoEditChosenCarriesEveryNameOverUnchanged) {

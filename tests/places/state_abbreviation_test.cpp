@@ -180,6 +180,65 @@ TEST(StateAbbreviation, PatternsCountOnlyWhereTheyBeginAWord) {
   expectAbbreviations(cases);
 }
 
+TEST(StateAbbreviation, ShortFormsCountOnlyAsAWordOfThatState) {
+  const AbbreviationCase cases[] = {
+      // The word is the short form, or goes on as the state's name.
+      {"Tex.", "TX"},
+      {"Tex", "TX"},
+      {"Texas", "TX"},
+      {"Texa", "TX"},
+      {"Mississippi", "MS"},
+      {"Missi.", "MS"},
+      {"Missouri", "MO"},
+      {"Penna.", "PA"},
+      {"Penna", "PA"},
+      {"Penn.", "PA"},
+      {"Pennsylvania", "PA"},
+      {"Calif.", "CA"},
+      {"Mich.", "MI"},
+      {"Michigan", "MI"},
+      {"Tenn.", "TN"},
+      {"Wash.", "WA"},
+      {"Wisc.", "WI"},
+      {"Wyo.", "WY"},
+      {"Conn.", "CT"},
+      {"Fla.", "FL"},
+      {"Haw.", "HI"},
+      {"Ariz.", "AZ"},
+      {"Minn.", "MN"},
+      {"Monta.", "MT"},
+      {"Nebr.", "NE"},
+      {"Neva.", "NV"},
+      {"Okla.", "OK"},
+      {"Oreg.", "OR"},
+      {"Mass.", "MA"},
+      {"Louis", "LA"},
+      {"St. Louis", "LA"},
+      {"Dallas, Tex.", "TX"},
+      {"TEXAS", "TX"},
+      // MASSA begins MASSACHUSETTS.
+      {"Massa-Carrara", "MA"},
+      // A word that only begins with the short form is no state.
+      {"West Flanders", ""},
+      {"Connacht", ""},
+      {"Texel", ""},
+      {"Hawkes Bay", ""},
+      {"Wyong", ""},
+      {"Louisville", ""},
+      {"Flag", ""},
+      {"Massey", ""},
+      {"Michel", ""},
+      {"Pennant", ""},
+      {"Washingtonia", ""},
+      {"Texarkana", ""},
+      {"Oregano", ""},
+      {"Minnow", ""},
+      // The later occurrence of a short form that is a word of its own counts.
+      {"Texel Tex.", "TX"},
+  };
+  expectAbbreviations(cases);
+}
+
 TEST(StateAbbreviation, WestVirginiaAbbreviationsGiveWV) {
   const AbbreviationCase cases[] = {
       {"W.V.", "WV"},        {"W. Va", "WV"}, {"W. Va.", "WV"}, {"W.Va.", "WV"},

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "places/state_abbreviation.h"
 #include "support/builders.h"
 
 namespace treskavine {
@@ -49,15 +50,17 @@ TEST(UsPlaceDetection, StateNamesCodesAndRunsOfThemAreStates) {
       {"Indiana", S, S},
       {"Kentucky", S, S},
       {"Washington", S, S},
-      {"Louis", S, S},
+      // St. Louis and Louis are abbreviated to LA.
+      {"Louis", S, P},
       {"north carolina", S, S},
       // Runs across the joins of the list pieces count like any other run.
-      {"DC.ME.", S, S},
+      {"GA.ME.", S, S},
       {"GeorgiaHawaii", S, S},
       {"Iowa Kansas", S, S},
       // ... but a run must be consecutive in one list.
-      {"IowaKansas", N, N},
-      {"Tex.", N, N},
+      {"owaKansas", N, N},
+      // Abbreviated to TX.
+      {"Tex.", S, S},
       {"Cook", N, N},
       {"England", N, N},
       {"USA", N, N},
@@ -103,8 +106,9 @@ TEST(UsPlaceDetection, CountyCheckPicksOutLouisiana) {
       {"La.", S, P},
       {"LA.", S, P},
       {"la.", S, P},
-      // A two-letter code counts only as the whole name.
-      {"La. Parishes", N, N},
+      // A two-letter code counts only as the whole name («La. Parishes» is
+      // abbreviated to LA).
+      {"Lx. Parishes", N, N},
       {"Lat", N, N},
   };
   for (const DetectionCase& c : cases) expectClasses(c, nameText(c.name));
@@ -149,7 +153,9 @@ TEST(UsPlaceDetection, CountyCheckRulesOutPlacesWithoutCounties) {
 TEST(UsPlaceDetection, EmptyKeyIsNoState) {
   expectClasses({"(all NUL)", N, N}, nameText(""));
   expectClasses({"(blanks)", N, N}, NameText(17, ' '));
-  expectClasses({"(NUL first)", N, N}, nameText(std::string("\0Ohio", 5)));
+  // The state edit reads past a NUL at position 1 and writes OH.
+  expectClasses({"(NUL first)", S, S}, nameText(std::string("\0Ohio", 5)));
+  expectClasses({"(NUL first, no state)", N, N}, nameText(std::string("\0Xyz", 4)));
 }
 
 TEST(UsPlaceDetection, KeyEndsAtFirstNulAndDropsTrailingBlanks) {
@@ -161,10 +167,84 @@ TEST(UsPlaceDetection, KeyEndsAtFirstNulAndDropsTrailingBlanks) {
 
 TEST(UsPlaceDetection, AllSeventeenCharactersAreMatched) {
   // "SOUTH CAROLINA SOUTH DAKOTA" holds the first run, not the second.
-  expectClasses({"South Carolina So", S, S}, nameText("South Carolina So"));
-  expectClasses({"South Carolina Sx", N, N}, nameText("South Carolina Sx"));
+  // (A name the state edit does not abbreviate.)
+  expectClasses({"outh Carolina Sou", S, S}, nameText("outh Carolina Sou"));
+  expectClasses({"outh Carolina Sox", N, N}, nameText("outh Carolina Sox"));
   // Nothing past the seventeenth character belongs to the name.
-  expectClasses({"18 characters", S, S}, NameText("South Carolina Sox"));
+  expectClasses({"18 characters", S, S}, NameText("outh Carolina Sout"));
+}
+
+// The detection sees a name as the state edit writes it, so a run that
+// abbreviates a state and the next run that finds its code decide alike.
+struct SeenAsEditedCase {
+  std::string stored;
+  std::string edited;  // what the state edit makes of it; empty: unchanged
+  UsPlaceClass county;
+  UsPlaceClass plain;
+};
+
+TEST(UsPlaceDetection, SeesTheNameAsTheStateEditWritesIt) {
+  const SeenAsEditedCase cases[] = {
+      // Abbreviations that no state list holds as they are written.
+      {"Tex.", "TX", S, S},
+      {"Mass.", "MA", S, S},
+      {"Fla.", "FL", S, S},
+      {"N. Dak.", "ND", S, S},
+      {"W. Va.", "WV", S, S},
+      {"Calif.", "CA", S, S},
+      {"Penna.", "PA", S, S},
+      {"Mich.", "MI", S, S},
+      {"Tenn.", "TN", S, S},
+      {"Wash.", "WA", S, S},
+      {"Wisc.", "WI", S, S},
+      {"Wyo.", "WY", S, S},
+      {"Texas", "TX", S, S},
+      {"Massa-Carrara", "MA", S, S},
+      // Louisiana through its code, the District of Columbia too.
+      {"Louis", "LA", P, S},
+      {"St. Louis", "LA", P, S},
+      {"La.", "LA", P, S},
+      {"Washington DC", "DC", N, S},
+      {"District of Columbia", "DC", N, S},
+      // Every Canadian province: its code is excluded or in no list.
+      {"Ontario", "ON", N, N},
+      {"Alberta", "AB", N, N},
+      {"British Columbia", "BC", N, N},
+      {"Manitoba", "MB", N, N},
+      {"New Brunswick", "NB", N, N},
+      {"Newfoundland", "NF", N, N},
+      {"Nova Scotia", "NS", N, N},
+      {"Northwest Territories", "NT", N, N},
+      {"Prince Edward Island", "PE", N, N},
+      {"Quebec", "PQ", N, N},
+      {"Saskatchewan", "SK", N, N},
+      {"Yukon", "YT", N, N},
+      // Regions abroad that begin like a short form of a state.
+      {"West Flanders", "", N, N},
+      {"Connacht", "", N, N},
+      {"Texel", "", N, N},
+      {"Hawkes Bay", "", N, N},
+      {"Wyong", "", N, N},
+      {"Louisville", "", N, N},
+      // Names the edit leaves alone keep their classes.
+      {"Kent", "", N, N},
+      {"Main", "", S, S},
+      {"Tex", "TX", S, S},
+      {"Cook", "", N, N},
+      {"USA", "", N, N},
+  };
+  for (const SeenAsEditedCase& c : cases) {
+    const NameText stored = nameText(c.stored.substr(0, kNameTextLength));
+    NameText edited = stored;
+    abbreviateStateName(edited);
+    EXPECT_EQ(testing::visible(edited), c.edited.empty() ? testing::visible(stored) : c.edited)
+        << c.stored;
+    EXPECT_EQ(classifyUsPlace(stored, DetectionMode::kCounty), c.county) << c.stored;
+    EXPECT_EQ(classifyUsPlace(stored, DetectionMode::kPlain), c.plain) << c.stored;
+    // The code the edit wrote is classified alike.
+    EXPECT_EQ(classifyUsPlace(edited, DetectionMode::kCounty), c.county) << c.stored;
+    EXPECT_EQ(classifyUsPlace(edited, DetectionMode::kPlain), c.plain) << c.stored;
+  }
 }
 
 class DetectUsPlaceTest : public ::testing::Test {

@@ -82,6 +82,39 @@ TEST(Rebuild, DropsUnusedNamesAndRenumbersInFirstMetOrder) {
             " 4         0         ");
 }
 
+TEST(Rebuild, ALevelFourThatTheUsaRemovalEmptiesAddsNoName) {
+  DataFiles files;
+  // 1 Smith, 2 USA, 3 Ohio, 4 usa
+  files.names = makeNameFileBytes({"Smith", "USA", "Ohio", "usa"});
+  files.individuals = recordFile<IndividualRecord>({
+      makeIndividualRecord({{1, 1}, {8, 3}, {9, 2}, {17, 4}}),
+  });
+  files.marriages = recordFile<MarriageRecord>(
+      {makeMarriageRecord({{3, 3}, {4, 2}}), makeMarriageRecord({{3, 3}, {4, 4}})});
+  EditChoices choices;
+  choices.usaEdit = '6';
+  RecordingProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, choices, progress);
+  // 1 NAME, 2 Smith, 3 Ohio: no record that no place uses.
+  EXPECT_EQ(result.newNameCount, 4u);
+  EXPECT_EQ(storedName(result.newFiles.names, 3), "Ohio");
+  EXPECT_EQ(slotOf(result.newFiles.individuals, RecordKind::kIndividual, 1, 9), 0);
+  EXPECT_EQ(slotOf(result.newFiles.individuals, RecordKind::kIndividual, 1, 17), 0);
+  EXPECT_EQ(slotOf(result.newFiles.marriages, RecordKind::kMarriage, 1, 4), 0);
+  EXPECT_EQ(slotOf(result.newFiles.marriages, RecordKind::kMarriage, 2, 4), 0);
+  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(UsaPlace::kBirth)], 1u);
+  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(UsaPlace::kDeath)], 1u);
+  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(UsaPlace::kMarriage)], 2u);
+
+  // A USA that a slot keeps (here a name slot) is still carried over.
+  files.individuals = recordFile<IndividualRecord>({makeIndividualRecord({{9, 2}, {22, 4}})});
+  const RebuildResult kept = rebuildDataFiles(files, choices, progress);
+  EXPECT_EQ(slotOf(kept.newFiles.individuals, RecordKind::kIndividual, 1, 9), 0);
+  EXPECT_EQ(storedName(kept.newFiles.names,
+                       slotOf(kept.newFiles.individuals, RecordKind::kIndividual, 1, 22)),
+            "usa");
+}
+
 TEST(Rebuild, LeavesDeletedRecordsRecordZeroAndUninterpretedBytesAlone) {
   DataFiles files = sampleFiles();
   // Fill every byte that is not a slot with a pattern that must pass through.
@@ -249,7 +282,13 @@ DataFiles referenceRebuild(const DataFiles& files, const EditChoices& choices) {
         const SlotValue value = readSlot(layout.kind, slot, record);
         if (value.pointer == 0) continue;
         NameText name = oldNames.readNameText(value.pointer);
+        const UsaFlags before = flags;
         runEditStage(SlotContext{layout.kind, slot, record, oldNames, choices}, name, flags);
+        // A level four that the USA removal empties adds no name.
+        if (choices.usaEdit == '6' && flags.flags != before.flags) {
+          storeSlotPointer(record, 0, value.offsets);
+          continue;
+        }
         storeSlotPointer(record, tree.findOrInsertName(name), value.offsets);
       }
       applyUsaFlags(layout.kind, record, choices, flags);
