@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 #include "console/error_locations.h"
@@ -46,6 +47,16 @@ extern "C" void restoreAtExit() {
   }
 }
 
+// An exception that nothing catches ends the process through abort(), which
+// runs no exit handler: the terminal is put back first.
+std::terminate_handler previousTerminateHandler = nullptr;
+
+[[noreturn]] void restoreAndTerminate() {
+  restoreAtExit();
+  if (previousTerminateHandler != nullptr) previousTerminateHandler();
+  std::abort();
+}
+
 termios rawModeOf(const termios& saved) {
   termios raw = saved;
   // Input: no break as interrupt, no CR to NL, no parity check, no stripping
@@ -81,7 +92,10 @@ void installRestoreHandler(int signalNumber, struct sigaction& previous) {
 }
 
 void registerExitHandlerOnce() {
-  static const bool registered = std::atexit(restoreAtExit) == 0;
+  static const bool registered = [] {
+    previousTerminateHandler = std::set_terminate(restoreAndTerminate);
+    return std::atexit(restoreAtExit) == 0;
+  }();
   (void)registered;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,16 @@ void restoreInputMode() {
 }
 
 extern "C" void restoreInputModeAtExit() { restoreInputMode(); }
+
+// An exception that nothing catches ends the process through abort(), which
+// runs no exit handler: the input mode is put back first.
+std::terminate_handler previousTerminateHandler = nullptr;
+
+[[noreturn]] void restoreInputModeAndTerminate() {
+  restoreInputMode();
+  if (previousTerminateHandler != nullptr) previousTerminateHandler();
+  std::abort();
+}
 
 // --- Screens ------------------------------------------------------------
 
@@ -271,7 +282,10 @@ class KeyConsole final : public WindowsConsole {
       : WindowsConsole(std::move(screen)), input_(input) {
     DWORD mode = 0;
     if (!GetConsoleMode(input, &mode)) throw lastConsoleError(kLocationTerminalSettings, false);
-    static const bool registered = std::atexit(restoreInputModeAtExit) == 0;
+    static const bool registered = [] {
+      previousTerminateHandler = std::set_terminate(restoreInputModeAndTerminate);
+      return std::atexit(restoreInputModeAtExit) == 0;
+    }();
     (void)registered;
     modeInput = input;
     savedInputMode = mode;

@@ -60,12 +60,18 @@ StoredName storedNameOf(const NameText& name) {
   return stored;
 }
 
-OldNameFile::OldNameFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+OldNameFile::OldNameFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) { decodeNames(); }
+
+OldNameFile::OldNameFile(std::vector<std::uint8_t>&& bytes) : held_(std::move(bytes)) {
+  bytes_ = held_;
+  decodeNames();
+}
+
+void OldNameFile::decodeNames() {
   const std::size_t count = std::min<std::size_t>(recordCount(), kMaxNamePointer + 1);
   names_.reserve(count);
-  const std::span<const std::uint8_t> all(bytes_);
   for (std::size_t i = 0; i < count; ++i) {
-    names_.push_back(nameTextOf(all.subspan(i * kNameRecordSize, kNameRecordSize)));
+    names_.push_back(nameTextOf(bytes_.subspan(i * kNameRecordSize, kNameRecordSize)));
   }
 }
 

@@ -148,21 +148,35 @@ NameText nameTextOf(std::span<const std::uint8_t> nameRecord);
 using StoredName = std::array<char, kStoredNameLength>;
 StoredName storedNameOf(const NameText& name);
 
-// The old NAME2.DAT, read once; every name is decoded once per record number.
+// The old NAME2.DAT, read once; every name that a pointer can reach
+// (records 0 to 65535) is decoded once per record number. The records past
+// them are left in the file's bytes: a name file may be far larger than
+// the names it can serve, and is never held twice.
 class OldNameFile {
  public:
+  // Reads the records of `bytes`, which the caller keeps while this lives.
   // REQUIRES: bytes.size() is a multiple of kNameRecordSize.
-  explicit OldNameFile(std::vector<std::uint8_t> bytes);
+  explicit OldNameFile(std::span<const std::uint8_t> bytes);
+  // Holds `bytes` itself.
+  explicit OldNameFile(std::vector<std::uint8_t>&& bytes);
+  // A move keeps the held bytes where they are.
+  OldNameFile(OldNameFile&&) noexcept = default;
+  OldNameFile& operator=(OldNameFile&&) noexcept = default;
+  OldNameFile(const OldNameFile&) = delete;
+  OldNameFile& operator=(const OldNameFile&) = delete;
 
   std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
 
   // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
   // before the first name is read.
   const NameText& readNameText(NamePointer pointer) const { return names_[pointer]; }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  void decodeNames();
+
+  std::vector<std::uint8_t> held_;
+  std::span<const std::uint8_t> bytes_;
   std::vector<NameText> names_;
 };
 

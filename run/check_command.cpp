@@ -1,19 +1,20 @@
 #include "run/check_command.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <optional>
+#include <new>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "paf/records.h"
+#include "storage/file_operations.h"
+#include "storage/journal.h"
 #include "text/text.h"
 
 namespace treskavine {
@@ -148,7 +149,29 @@ void checkWholeRecords(const std::vector<std::uint8_t>& bytes, std::size_t recor
   }
 }
 
-void checkHeader(const NameFileView& names, const std::string& file, Report& report) {
+// Whether record 0 has the layout that a rebuild gives it: a blank, the
+// count's decimal digits without leading zeros from byte 1, blanks to byte
+// 10, '0' at byte 11, blanks to byte 20. `digits` receives the count.
+bool writtenByRebuild(std::span<const std::uint8_t> header, std::string& digits) {
+  if (header[0] != ' ' || header[kHeaderCountLast + 1] != '0') return false;
+  for (std::size_t i = kHeaderCountLast + 2; i < header.size(); ++i) {
+    if (header[i] != ' ') return false;
+  }
+  std::size_t i = kHeaderCountFirst;
+  while (i <= kHeaderCountLast && header[i] >= '0' && header[i] <= '9') {
+    digits += static_cast<char>(header[i++]);
+  }
+  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
+  for (; i <= kHeaderCountLast; ++i) {
+    if (header[i] != ' ') return false;
+  }
+  return true;
+}
+
+// The header is held to the layout only when this program wrote it: a
+// header that PAF wrote has its own, which is said and not counted.
+void checkHeader(const NameFileView& names, const std::string& file, Report& report,
+                 std::ostream& out) {
   if (names.recordCount() == 0) {
     report.problem(ProblemKind::kHeader, file,
                    " record 0: missing; the file holds no whole record, not even its header");
@@ -162,16 +185,8 @@ void checkHeader(const NameFileView& names, const std::string& file, Report& rep
     return;
   }
   std::string digits;
-  std::size_t i = kHeaderCountFirst;
-  while (i <= kHeaderCountLast && header[i] >= '0' && header[i] <= '9') {
-    digits += static_cast<char>(header[i++]);
-  }
-  bool blanksAfter = true;
-  for (; i <= kHeaderCountLast; ++i) blanksAfter = blanksAfter && header[i] == ' ';
-  if (digits.empty() || !blanksAfter) {
-    report.problem(ProblemKind::kHeader, file,
-                   " record 0: bytes 1 to 10 do not hold a record count (decimal digits "
-                   "followed by blanks)");
+  if (!writtenByRebuild(header, digits)) {
+    out << file << " record 0: the header was not written by TRESKAVINE\n";
     return;
   }
   const std::string expected = std::to_string(names.recordCount() - 1);
@@ -288,49 +303,66 @@ std::string counted(std::size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-std::string lowerCased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// A data file that a check can hold in memory, or why not.
+struct ReadFile {
+  std::vector<std::uint8_t> bytes;
+  std::string why;  // empty when the file was read
+};
+
+// Reads the whole of a file that unusableDataFile has let through; the open
+// does not wait, should a FIFO or a device have taken its place since.
+ReadFile readWholeFile(FileSystem& fileSystem, const std::string& path) {
+#ifdef O_NONBLOCK
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK;
+#else
+  constexpr int kFlags = O_RDONLY;
+#endif
+  ReadFile file;
+  OpenedFile opened = openFile(fileSystem, path, kFlags);
+  if (opened.error != 0) {
+    file.why = opened.error == EISDIR ? "it is a directory" : std::strerror(opened.error);
+    return file;
   }
-  return text;
+  const Outcome<FileStatus> status = fileSystem.status(opened.descriptor.get());
+  if (!status.ok()) {
+    file.why = std::strerror(status.error);
+  } else if (!status.value.regular) {
+    file.why = status.value.directory ? "it is a directory" : "it is not a regular file";
+  } else if (const std::uint64_t memory = physicalMemorySize();
+             memory != 0 && status.value.size > memory) {
+    file.why =
+        "it holds " + std::to_string(status.value.size) + " bytes, too many to hold in memory";
+  } else {
+    try {
+      const int read = readAll(fileSystem, opened.descriptor.get(), status.value.size, file.bytes);
+      if (read < 0) file.why = "it ended before its size";
+      if (read > 0) file.why = std::strerror(read);
+    } catch (const std::bad_alloc&) {
+      file.why =
+          "it holds " + std::to_string(status.value.size) + " bytes, too many to hold in memory";
+    } catch (const std::length_error&) {
+      file.why =
+          "it holds " + std::to_string(status.value.size) + " bytes, too many to hold in memory";
+    }
+  }
+  if (!file.why.empty()) file.bytes = {};
+  return file;
 }
 
-// Reads a whole file; on failure returns nothing and says why in `why`.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string& why) {
-#ifdef _WIN32
-  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);  // no CR LF translation
-#else
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-#endif
-  if (fd < 0) {
-    const int error = errno;
-    // Windows refuses to open a directory at all.
-    std::error_code ignored;
-    why = std::filesystem::is_directory(path, ignored) ? "it is a directory" : std::strerror(error);
-    return std::nullopt;
+// What the check says of treskavine.journal when the directory holds one:
+// the run it belongs to is not over, so the files are not what a finished
+// run leaves. Empty when there is no journal.
+std::string journalLine(FileSystem& fileSystem, const std::string& path,
+                        const std::vector<std::string>& listing) {
+  const std::string name(kJournalName);
+  if (std::find(listing.begin(), listing.end(), name) == listing.end()) return "";
+  const Outcome<FileStatus> status = fileSystem.entryStatusOf(path + name);
+  if (status.ok() && status.value.regular && !status.value.link) {
+    return "An interrupted run is pending: start treskavine on this folder to finish it.";
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    why = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  std::array<std::uint8_t, 1 << 16> buffer;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      why = std::strerror(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
-  }
-  ::close(fd);
-  return bytes;
+  return "The " + name +
+         " in this folder is not one that treskavine wrote: treskavine leaves it and the files "
+         "as they are; see treskavine(1), RECOVERY.";
 }
 
 }  // namespace
@@ -343,7 +375,7 @@ int checkDataFileContents(const DataFiles& files, const CheckedFileNames& fileNa
   checkWholeRecords(files.marriages, kMarriageRecordSize, fileNames.marriages, report);
 
   const NameFileView names(files.names);
-  checkHeader(names, fileNames.names, report);
+  checkHeader(names, fileNames.names, report, out);
   checkLinks(names, fileNames.names, report);
   checkTree(names, fileNames.names, report);
 
@@ -376,47 +408,59 @@ int checkDataFileContents(const DataFiles& files, const CheckedFileNames& fileNa
 }
 
 int checkDataDirectory(const std::string& dir, std::ostream& out) {
-  namespace fs = std::filesystem;
-  const std::array<std::string, 3> wanted = {"name2.dat", "indiv2.dat", "marr2.dat"};
-  std::array<std::string, 3> found;
+  return checkDataDirectory(processFileSystem(), dir, out);
+}
 
-  std::error_code error;
-  fs::directory_iterator entries(dir, error);
-  if (error) {
-    out << "Cannot check " << dir << ": " << error.message() << '\n';
+int checkDataDirectory(FileSystem& fileSystem, const std::string& dir, std::ostream& out) {
+  const std::string path = directoryPrefix(dir);
+  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
+  if (!listing.ok()) {
+    out << "Cannot check " << dir << ": " << std::strerror(listing.error) << '\n';
     return kCheckUnreadable;
   }
-  for (; entries != fs::directory_iterator(); entries.increment(error)) {
-    const std::string name = entries->path().filename().string();
-    const std::string lower = lowerCased(name);
+
+  // A pending run comes first, and whatever the files are like, they are
+  // not yet what it leaves.
+  const std::string journal = journalLine(fileSystem, path, listing.value);
+  if (!journal.empty()) out << journal << '\n';
+  const auto verdict = [&](int status) { return journal.empty() ? status : kCheckFaultsFound; };
+
+  const std::array<std::string, 3> wanted = {"name2.dat", "indiv2.dat", "marr2.dat"};
+  std::array<std::string, 3> found;
+  for (const std::string& name : listing.value) {
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-      if (lower != wanted[i]) continue;
+      if (!equalsIgnoringCase(name, wanted[i])) continue;
       if (!found[i].empty()) {
         out << "Cannot check " << dir << ": it holds both " << found[i] << " and " << name
             << ", which differ only in letter case\n";
-        return kCheckUnreadable;
+        return verdict(kCheckUnreadable);
       }
       found[i] = name;
     }
   }
-  if (error) {
-    out << "Cannot check " << dir << ": " << error.message() << '\n';
-    return kCheckUnreadable;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (found[i].empty()) {
+      out << "Cannot check " << dir << ": there is no " << upperCased(wanted[i]) << " in it\n";
+      return verdict(kCheckUnreadable);
+    }
+  }
+  DataFileNames names;
+  names.name2 = found[0];
+  names.indiv2 = found[1];
+  names.marr2 = found[2];
+  if (const std::string reason = unusableDataFile(fileSystem, path, names); !reason.empty()) {
+    out << "Cannot check " << dir << ": " << reason << '\n';
+    return verdict(kCheckUnreadable);
   }
 
   std::array<std::vector<std::uint8_t>, 3> contents;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (found[i].empty()) {
-      out << "Cannot check " << dir << ": there is no " << upperCased(wanted[i]) << " in it\n";
-      return kCheckUnreadable;
+    ReadFile file = readWholeFile(fileSystem, path + found[i]);
+    if (!file.why.empty()) {
+      out << "Cannot check " << dir << ": " << found[i] << " cannot be read: " << file.why << '\n';
+      return verdict(kCheckUnreadable);
     }
-    std::string why;
-    auto bytes = readWholeFile((fs::path(dir) / found[i]).string(), why);
-    if (!bytes) {
-      out << "Cannot check " << dir << ": " << found[i] << " cannot be read: " << why << '\n';
-      return kCheckUnreadable;
-    }
-    contents[i] = std::move(*bytes);
+    contents[i] = std::move(file.bytes);
   }
 
   DataFiles files;
@@ -424,7 +468,7 @@ int checkDataDirectory(const std::string& dir, std::ostream& out) {
   files.individuals = std::move(contents[1]);
   files.marriages = std::move(contents[2]);
   const CheckedFileNames fileNames{found[0], found[1], found[2]};
-  return checkDataFileContents(files, fileNames, out);
+  return verdict(checkDataFileContents(files, fileNames, out));
 }
 
 }  // namespace treskavine

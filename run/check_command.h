@@ -2,15 +2,15 @@
 // what is wrong with it. It never writes.
 //
 // It checks that each record file holds whole records; that record 0 of
-// NAME2.DAT holds the number of records after it (decimal digits from byte 1,
-// blanks to byte 10); that every lessLink and greaterLink lies within the
-// file; that the links form one tree from record 1 that reaches every record
-// exactly once; that an in-order walk of that tree meets strictly increasing
-// keys (the 17 name bytes with a to z upper-cased, compared as unsigned
-// bytes); and that every name slot of every record not marked deleted,
-// records 1 on, points within NAME2.DAT. It counts the names that no such
-// slot uses: a name file kept by PAF may hold them, so they are reported as
-// a count, not as a fault.
+// NAME2.DAT, when this program wrote it (a blank, the count's digits from
+// byte 1, blanks to byte 10, '0' at byte 11, blanks to byte 20), holds the
+// number of records after it, and says of any other header, which PAF
+// wrote, only that this program did not write it; that every lessLink and greaterLink lies within
+// the file; that the links form one tree from record 1 that reaches every record exactly once; that
+// an in-order walk of that tree meets strictly increasing keys (the 17 name bytes with a to z
+// upper-cased, compared as unsigned bytes); and that every name slot of every record not marked
+// deleted, records 1 on, points within NAME2.DAT. It counts the names that no such slot uses: a
+// name file kept by PAF may hold them, so they are reported as a count, not as a fault.
 //
 // Every walk is iterative: a tree whose names came in sorted order is a
 // chain as deep as the file is long.
@@ -45,7 +45,16 @@ struct CheckedFileNames {
 // Returns kCheckSound, kCheckFaultsFound, or kCheckUnreadable when the
 // directory or one of the files cannot be read, or when two entries of the
 // directory differ only in letter case.
+//
+// A treskavine.journal in `dir` is reported first, on a line of its own: a
+// run that is not over yet, or a journal that this program did not write;
+// the check then returns kCheckFaultsFound whatever the files are like (or
+// kCheckUnreadable stays kCheckFaultsFound too). A data file that
+// unusableDataFile refuses (a link, a FIFO, a device, a directory) is
+// reported and never opened. The first form works through
+// processFileSystem().
 int checkDataDirectory(const std::string& dir, std::ostream& out);
+int checkDataDirectory(FileSystem& fileSystem, const std::string& dir, std::ostream& out);
 
 // The same checks on files already read: kCheckSound or kCheckFaultsFound.
 int checkDataFileContents(const DataFiles& files, const CheckedFileNames& fileNames,

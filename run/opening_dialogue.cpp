@@ -109,6 +109,17 @@ void reportNotFound(Console& console, const std::string& path, const char* why) 
   }
 }
 
+// Row 12 "Data Files in PATH cannot be used", row 13 the reason.
+void reportCannotBeUsed(Console& console, const std::string& path, const std::string& why) {
+  console.clearScreen();
+  console.moveTo(22, kMessageRow);
+  console.write("Data Files in " + path + " cannot be used");
+  console.lineEnd();
+  console.moveTo(22, kMessageRow + 1);
+  console.write(why);
+  console.lineEnd();
+}
+
 }  // namespace
 
 std::string normaliseDataPath(const std::string& typed, const std::string& homeDirectory) {
@@ -187,6 +198,9 @@ std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState&
         console.moveTo(22, kMessageRow);
         console.write("Data Files in " + state.dataPath + " are in use by another run");
         console.lineEnd();
+        break;
+      case ProbeResult::kUnusableFile:
+        reportCannotBeUsed(console, state.dataPath, probe.reason);
         break;
       case ProbeResult::kDuplicateName:
         console.clearScreen();

@@ -1,5 +1,7 @@
 #include "run/program_flow.h"
 
+#include <new>
+
 #include "paf/name_tree.h"
 #include "places/edit_context.h"
 #include "run/change_report.h"
@@ -136,6 +138,16 @@ int runProgram(Console& console, const ProgramEnvironment& environment) {
     } catch (const InputEnded&) {
       console.lineEnd();
       writeLine(console, "The input ended before the dialogue was answered. Nothing was changed.");
+      return kExitCannotGoOn;
+    } catch (const FileTooLarge& file) {
+      console.lineEnd();
+      writeLine(console, fileTooLargeLine(file));
+      writeLine(console, "Nothing was changed.");
+      return kExitCannotGoOn;
+    } catch (const std::bad_alloc&) {
+      // Memory runs out only before the commit, which holds what it needs.
+      console.lineEnd();
+      writeLine(console, "There is not enough memory for this run. Nothing was changed.");
       return kExitCannotGoOn;
     }
   } catch (const BreakPressed&) {

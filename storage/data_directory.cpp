@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 #include "paf/records.h"
 #include "storage/error_locations.h"
@@ -13,6 +15,18 @@ namespace treskavine {
 
 namespace {
 
+// A FIFO or a device that takes the place of a data file between the probe
+// and the read must not hold the open; a regular file ignores the flag.
+#ifdef O_NONBLOCK
+constexpr int kNoWait = O_NONBLOCK;
+#else
+constexpr int kNoWait = 0;
+#endif
+
+int dataFileOpenFlags(DirectoryAccess access) {
+  return (access == DirectoryAccess::kReadOnly ? O_RDONLY : O_RDWR) | kNoWait;
+}
+
 bool refusedForWriting(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // Opening a directory as a file is access denied, as DOS has it.
@@ -20,14 +34,14 @@ int errorNumberOfOpen(int error) {
   return error == EISDIR ? kErrorAccessDenied : errorNumberOf(error, false);
 }
 
-std::vector<std::uint8_t> readRecordFile(FileSystem& fileSystem, const std::string& path,
-                                         std::size_t recordSize, LocationSubject subject,
-                                         DirectoryAccess access) {
+std::vector<std::uint8_t> readRecordFile(FileSystem& fileSystem, const std::string& directory,
+                                         const std::string& name, std::size_t recordSize,
+                                         LocationSubject subject, DirectoryAccess access) {
+  const std::string path = directory + name;
   auto at = [subject](LocationOperation operation) {
     return errorLocation(LocationUnit::kReadDataFiles, subject, operation);
   };
-  OpenedFile file =
-      openFile(fileSystem, path, access == DirectoryAccess::kReadOnly ? O_RDONLY : O_RDWR);
+  OpenedFile file = openFile(fileSystem, path, dataFileOpenFlags(access));
   if (file.error != 0) {
     throw IoError{errorNumberOfOpen(file.error), at(LocationOperation::kOpen)};
   }
@@ -35,12 +49,23 @@ std::vector<std::uint8_t> readRecordFile(FileSystem& fileSystem, const std::stri
   if (!status.ok()) {
     throw IoError{errorNumberOf(status.error, false), at(LocationOperation::kStatus)};
   }
-  if (status.value.directory) throw IoError{kErrorAccessDenied, at(LocationOperation::kOpen)};
+  if (!status.value.regular) throw IoError{kErrorAccessDenied, at(LocationOperation::kOpen)};
   if (status.value.size % recordSize != 0) {
     throw IoError{kErrorReadPastEnd, at(LocationOperation::kBadContents)};
   }
+  // A file larger than the machine's memory is never tried: the process
+  // would be killed for it, or the machine brought to a halt.
+  const std::uint64_t memory = physicalMemorySize();
+  if (memory != 0 && status.value.size > memory) throw FileTooLarge{name, status.value.size};
   std::vector<std::uint8_t> bytes;
-  const int read = readAll(fileSystem, file.descriptor.get(), status.value.size, bytes);
+  int read = 0;
+  try {
+    read = readAll(fileSystem, file.descriptor.get(), status.value.size, bytes);
+  } catch (const std::bad_alloc&) {
+    throw FileTooLarge{name, status.value.size};
+  } catch (const std::length_error&) {
+    throw FileTooLarge{name, status.value.size};
+  }
   if (read < 0) throw IoError{kErrorReadPastEnd, at(LocationOperation::kRead)};
   if (read > 0) throw IoError{errorNumberOf(read, false), at(LocationOperation::kRead)};
   if (const int closed = file.descriptor.close(); closed != 0) {
@@ -55,6 +80,20 @@ DataDirectory::~DataDirectory() {
   if (fd_ >= 0) fileSystem_->close(fd_);
 }
 
+std::string unusableDataFile(FileSystem& fileSystem, const std::string& path,
+                             const DataFileNames& names) {
+  const std::pair<const std::string*, const char*> files[] = {
+      {&names.indiv2, "INDIV2.DAT"}, {&names.name2, "NAME2.DAT"}, {&names.marr2, "MARR2.DAT"}};
+  for (const auto& [entry, shown] : files) {
+    const Outcome<FileStatus> status = fileSystem.entryStatusOf(path + *entry);
+    // A file that cannot be looked at is left to the open that follows.
+    if (!status.ok()) continue;
+    if (status.value.link) return std::string(shown) + " is a link";
+    if (!status.value.regular) return std::string(shown) + " is not a regular file";
+  }
+  return "";
+}
+
 ProbeOutcome probeDataDirectory(const std::string& path, DirectoryAccess access) {
   return probeDataDirectory(processFileSystem(), path, access);
 }
@@ -63,7 +102,7 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& given
                                 DirectoryAccess access) {
   const std::string path = directoryPrefix(givenPath);
   const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
-  if (!listing.ok()) return {ProbeResult::kNotFound, nullptr, "", ""};
+  if (!listing.ok()) return {ProbeResult::kNotFound, nullptr, "", "", ""};
 
   DataFileNames names;
   struct Wanted {
@@ -78,48 +117,55 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& given
   for (const std::string& entry : listing.value) {
     for (Wanted& w : wanted) {
       if (!equalsIgnoringCase(entry, w.fixedName)) continue;
-      if (w.found) return {ProbeResult::kDuplicateName, nullptr, *w.entry, entry};
+      if (w.found) return {ProbeResult::kDuplicateName, nullptr, *w.entry, entry, ""};
       *w.entry = entry;
       w.found = true;
     }
   }
   names.alphaPresent = wanted[3].found;
-  if (!wanted[1].found) return {ProbeResult::kNotFound, nullptr, "", ""};
+  if (!wanted[1].found) return {ProbeResult::kNotFound, nullptr, "", "", ""};
+
+  if (std::string reason = unusableDataFile(fileSystem, path, names); !reason.empty()) {
+    return {ProbeResult::kUnusableFile, nullptr, "", "", std::move(reason)};
+  }
 
   const std::string indiv2 = path + names.indiv2;
-  OpenedFile file =
-      openFile(fileSystem, indiv2, access == DirectoryAccess::kReadOnly ? O_RDONLY : O_RDWR);
+  OpenedFile file = openFile(fileSystem, indiv2, dataFileOpenFlags(access));
   if (file.error != 0) {
-    if (!refusedForWriting(file.error)) return {ProbeResult::kNotFound, nullptr, "", ""};
+    if (!refusedForWriting(file.error)) return {ProbeResult::kNotFound, nullptr, "", "", ""};
     OpenedFile readable = openFile(fileSystem, indiv2, O_RDONLY);
     return {readable.error == 0 ? ProbeResult::kReadOnly : ProbeResult::kAccessDenied, nullptr, "",
-            ""};
+            "", ""};
   }
   file.descriptor.close();
 
   OpenedFile directory = openFile(fileSystem, path, O_RDONLY | O_DIRECTORY);
-  if (directory.error != 0) return {ProbeResult::kNotFound, nullptr, "", ""};
+  if (directory.error != 0) return {ProbeResult::kNotFound, nullptr, "", "", ""};
   const int locked = fileSystem.lockExclusive(directory.descriptor.get());
-  if (locked == EWOULDBLOCK) return {ProbeResult::kInUse, nullptr, "", ""};
+  if (locked == EWOULDBLOCK) return {ProbeResult::kInUse, nullptr, "", "", ""};
   // Any other failure means the file system has no such locks (some network
   // and FUSE file systems): the run goes on without one.
   std::unique_ptr<DataDirectory> held(
       new DataDirectory(fileSystem, path, names, directory.descriptor.release(), access));
-  return {ProbeResult::kFound, std::move(held), "", ""};
+  return {ProbeResult::kFound, std::move(held), "", "", ""};
 }
 
 DataFiles readDataFiles(const DataDirectory& directory) {
   FileSystem& fileSystem = directory.fileSystem();
   const DataFileNames& names = directory.names();
   DataFiles files;
-  files.names = readRecordFile(fileSystem, directory.path() + names.name2, kNameRecordSize,
+  files.names = readRecordFile(fileSystem, directory.path(), names.name2, kNameRecordSize,
                                LocationSubject::kNameFile, directory.access());
   files.individuals =
-      readRecordFile(fileSystem, directory.path() + names.indiv2, kIndividualRecordSize,
+      readRecordFile(fileSystem, directory.path(), names.indiv2, kIndividualRecordSize,
                      LocationSubject::kIndividuals, directory.access());
-  files.marriages = readRecordFile(fileSystem, directory.path() + names.marr2, kMarriageRecordSize,
+  files.marriages = readRecordFile(fileSystem, directory.path(), names.marr2, kMarriageRecordSize,
                                    LocationSubject::kMarriages, directory.access());
   return files;
+}
+
+std::string fileTooLargeLine(const FileTooLarge& file) {
+  return file.name + " holds " + std::to_string(file.size) + " bytes, too many to hold in memory.";
 }
 
 }  // namespace treskavine

@@ -37,6 +37,7 @@ enum class ProbeResult {
   kAccessDenied,   // INDIV2.DAT exists but cannot be opened at all
   kDuplicateName,  // two entries differ only in letter case
   kInUse,          // another run holds the directory
+  kUnusableFile,   // a data file is a link, or no regular file
 };
 
 // How a run holds its data directory: to replace its files, or, for a dry
@@ -84,7 +85,20 @@ struct ProbeOutcome {
   std::unique_ptr<DataDirectory> directory;  // set only for kFound
   // For kDuplicateName, the two entries that differ only in letter case.
   std::string firstName, secondName;
+  // For kUnusableFile, the reason as unusableDataFile gives it.
+  std::string reason;
 };
+
+// A data file is a regular file that stands in the data directory itself.
+// Looks at each of NAME2.DAT, INDIV2.DAT and MARR2.DAT of `path` (ending in
+// '/') that exists, under its name in `names`, without opening it and
+// without following a link, and gives the reason the first that breaks the
+// rule cannot be used: "INDIV2.DAT is a link" (on Windows, any reparse
+// point), "NAME2.DAT is not a regular file" (a directory, a FIFO, a device,
+// a socket). Empty when every one that exists is a regular file; a missing
+// file is left to whoever reads it.
+std::string unusableDataFile(FileSystem& fileSystem, const std::string& path,
+                             const DataFileNames& names);
 
 // Looks for INDIV2.DAT in `path` (which ends in '/'), opens it for reading and
 // writing and closes it again, and on success takes the directory's lock.
@@ -94,6 +108,8 @@ struct ProbeOutcome {
 // INDIV2.DAT that is refused for writing (EACCES, EPERM, EROFS) gives
 // kReadOnly when it still opens for reading, kAccessDenied when it does not.
 // A lock held by another open file, of this process or another, gives kInUse.
+// Once INDIV2.DAT is found, a data file that unusableDataFile refuses gives
+// kUnusableFile before anything is opened.
 // With kReadOnly, INDIV2.DAT is opened for reading only and write
 // permission is not asked for. The first form works through
 // processFileSystem().
@@ -106,14 +122,25 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path,
 // as the run will replace it (for reading only when the directory is held
 // kReadOnly). Throws IoError: a missing file is error 2, one
 // that may not be written 5 (150 on a read-only file system), a directory in
-// the place of a file 5, a file that is not a whole number of records error
+// the place of a file, or any other entry that is not a regular file, 5 (so
+// that nothing waits on a FIFO or a device), a file that is not a whole number of records error
 // 100, any other failure its errno's number (errorNumberOf).
+// A file too large to hold in memory throws FileTooLarge before anything is
+// changed.
 struct DataFiles {
   std::vector<std::uint8_t> names;
   std::vector<std::uint8_t> individuals;
   std::vector<std::uint8_t> marriages;
 };
 DataFiles readDataFiles(const DataDirectory& directory);
+
+// A file that the memory of this process cannot hold whole.
+struct FileTooLarge {
+  std::string name;  // the entry name, as it stands in its directory
+  std::uint64_t size = 0;
+};
+// "INDIV2.DAT holds 98784247808 bytes, too many to hold in memory."
+std::string fileTooLargeLine(const FileTooLarge& file);
 
 }  // namespace treskavine
 

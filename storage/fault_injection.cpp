@@ -168,6 +168,11 @@ Outcome<FileStatus> FaultInjectingFileSystem::statusOf(const std::string& path) 
   return base_.statusOf(path);
 }
 
+Outcome<FileStatus> FaultInjectingFileSystem::entryStatusOf(const std::string& path) {
+  if (const int e = enter(); e != 0) return {{}, e};
+  return base_.entryStatusOf(path);
+}
+
 int FaultInjectingFileSystem::changeMode(int fd, mode_t mode) {
   if (const int e = enter(); e != 0) return e;
   return base_.changeMode(fd, mode);

@@ -37,6 +37,9 @@ struct Outcome {
 struct FileStatus {
   bool directory = false;
   bool regular = false;
+  // A symbolic link (on Windows, any reparse point); set only by
+  // entryStatusOf on POSIX, where statusOf follows links.
+  bool link = false;
   std::uint64_t size = 0;
   mode_t mode = 0;  // permission bits only (07777)
   uid_t owner = 0;
@@ -60,6 +63,9 @@ class FileSystem {
   virtual int sync(int fd) = 0;
   virtual Outcome<FileStatus> status(int fd) = 0;
   virtual Outcome<FileStatus> statusOf(const std::string& path) = 0;
+  // lstat(2): the entry itself; a symbolic link at the end of `path` is not
+  // followed, and nothing is opened.
+  virtual Outcome<FileStatus> entryStatusOf(const std::string& path) = 0;
   virtual int changeMode(int fd, mode_t mode) = 0;
   virtual int changeOwner(int fd, uid_t owner, gid_t group) = 0;
   // rename(2); with `replace` false an existing `to` gives EEXIST.
@@ -86,6 +92,7 @@ class PosixFileSystem final : public FileSystem {
   int sync(int fd) override;
   Outcome<FileStatus> status(int fd) override;
   Outcome<FileStatus> statusOf(const std::string& path) override;
+  Outcome<FileStatus> entryStatusOf(const std::string& path) override;
   int changeMode(int fd, mode_t mode) override;
   int changeOwner(int fd, uid_t owner, gid_t group) override;
   int rename(const std::string& from, const std::string& to, bool replace) override;
@@ -119,6 +126,7 @@ class WindowsFileSystem final : public FileSystem {
   int sync(int fd) override;
   Outcome<FileStatus> status(int fd) override;
   Outcome<FileStatus> statusOf(const std::string& path) override;
+  Outcome<FileStatus> entryStatusOf(const std::string& path) override;
   int changeMode(int fd, mode_t mode) override;
   int changeOwner(int fd, uid_t owner, gid_t group) override;
   int rename(const std::string& from, const std::string& to, bool replace) override;
@@ -148,6 +156,9 @@ std::string directoryPrefix(const std::string& directory);
 // Whether this process may give files to other owners (root; never on
 // Windows).
 bool processIsSuperuser();
+// The size of the machine's physical memory in bytes; 0 when it cannot be
+// told. No file larger than it is ever read whole.
+std::uint64_t physicalMemorySize();
 // Ends this process at once, as SIGKILL does: nothing is flushed or closed.
 [[noreturn]] void killThisProcess();
 

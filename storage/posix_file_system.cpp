@@ -20,6 +20,7 @@ FileStatus statusFrom(const struct stat& s) {
   FileStatus status;
   status.directory = S_ISDIR(s.st_mode);
   status.regular = S_ISREG(s.st_mode);
+  status.link = S_ISLNK(s.st_mode);
   status.size = static_cast<std::uint64_t>(s.st_size);
   status.mode = s.st_mode & 07777;
   status.owner = s.st_uid;
@@ -71,6 +72,12 @@ Outcome<FileStatus> PosixFileSystem::status(int fd) {
 Outcome<FileStatus> PosixFileSystem::statusOf(const std::string& path) {
   struct stat s;
   if (::stat(path.c_str(), &s) != 0) return {{}, errno};
+  return {statusFrom(s), 0};
+}
+
+Outcome<FileStatus> PosixFileSystem::entryStatusOf(const std::string& path) {
+  struct stat s;
+  if (::lstat(path.c_str(), &s) != 0) return {{}, errno};
   return {statusFrom(s), 0};
 }
 
@@ -137,6 +144,13 @@ std::string directoryPrefix(const std::string& directory) {
 }
 
 bool processIsSuperuser() { return ::geteuid() == 0; }
+
+std::uint64_t physicalMemorySize() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
 
 void killThisProcess() {
   ::kill(::getpid(), SIGKILL);

@@ -218,6 +218,10 @@ Outcome<FileStatus> PowerCutFileSystem::statusOf(const std::string& path) {
   return base_.statusOf(path);
 }
 
+Outcome<FileStatus> PowerCutFileSystem::entryStatusOf(const std::string& path) {
+  return base_.entryStatusOf(path);
+}
+
 int PowerCutFileSystem::changeMode(int fd, mode_t mode) {
   const int error = base_.changeMode(fd, mode);
   const auto found = descriptors_.find(fd);

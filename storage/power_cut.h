@@ -45,6 +45,7 @@ class PowerCutFileSystem final : public FileSystem {
   int sync(int fd) override;
   Outcome<FileStatus> status(int fd) override;
   Outcome<FileStatus> statusOf(const std::string& path) override;
+  Outcome<FileStatus> entryStatusOf(const std::string& path) override;
   int changeMode(int fd, mode_t mode) override;
   int changeOwner(int fd, uid_t owner, gid_t group) override;
   int rename(const std::string& from, const std::string& to, bool replace) override;

@@ -123,6 +123,7 @@ FileStatus statusFrom(DWORD attributes, std::uint64_t size) {
   FileStatus status;
   status.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status.regular = !status.directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+  status.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   status.size = status.directory ? 0 : size;
   // The read-only attribute is all there is of POSIX's permission bits.
   status.mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
@@ -256,6 +257,12 @@ Outcome<FileStatus> WindowsFileSystem::statusOf(const std::string& path) {
   return {statusFrom(data.dwFileAttributes, size), 0};
 }
 
+// The attributes of a path are those of its last entry: a reparse point
+// there is not followed.
+Outcome<FileStatus> WindowsFileSystem::entryStatusOf(const std::string& path) {
+  return statusOf(path);
+}
+
 int WindowsFileSystem::changeMode(int fd, mode_t mode) {
   Handles::Entry* entry = handles_->find(fd);
   if (entry == nullptr) return EBADF;
@@ -350,6 +357,13 @@ std::string directoryPrefix(const std::string& directory) {
 }
 
 bool processIsSuperuser() { return false; }
+
+std::uint64_t physicalMemorySize() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 0;
+  return status.ullTotalPhys;
+}
 
 void killThisProcess() {
   // The exit status that a shell shows for a process killed by SIGKILL.

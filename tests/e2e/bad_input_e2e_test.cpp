@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -159,12 +161,6 @@ TEST(UnusableDataDirectory, EndsWithTheErrorReportAndItsNumberAndChangesNothing)
       {"NAME2.DAT read-only", [&](const std::string& d) { mode(d + "NAME2.DAT", 0444); }, true, 5},
       {"MARR2.DAT read-only", [&](const std::string& d) { mode(d + "MARR2.DAT", 0444); }, true, 5},
       {"data directory read-only", [&](const std::string& d) { mode(d, 0555); }, true, 5},
-      {"NAME2.DAT a directory",
-       [](const std::string& d) {
-         std::filesystem::remove(d + "NAME2.DAT");
-         std::filesystem::create_directory(d + "NAME2.DAT");
-       },
-       false, 5},
   };
   for (const UnusableCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,7 +259,42 @@ struct BadCase {
   std::string message = "";  // kRefused: a text the output holds
   // kRebuilt: an entry, besides ALPHA.DAT and NAME2.TMP, that the run removes.
   std::string removed = "";
+  // Files too large to read for a snapshot: the entries' kinds and sizes are
+  // compared instead.
+  bool huge = false;
+  // kRefused: the path prompt begins again, `message` on row 13 below "Data
+  // Files in DIR cannot be used".
+  bool atPathPrompt = false;
 };
+
+// The kind and size of every entry of a directory, links not followed.
+std::map<std::string, std::pair<mode_t, off_t>> kindsAndSizesOf(const std::string& directory) {
+  std::map<std::string, std::pair<mode_t, off_t>> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    struct stat status {};
+    if (lstat(entry.path().c_str(), &status) != 0) throw std::runtime_error("cannot stat");
+    entries[entry.path().filename().string()] = {status.st_mode, status.st_size};
+  }
+  return entries;
+}
+
+// Replaces `file` of `dir` by what `plant` makes at its path.
+std::function<void(const std::string&)> replaced(
+    std::function<void(const std::string&)> sound, const char* file,
+    std::function<void(const std::string& path)> plant) {
+  return [sound, file, plant](const std::string& d) {
+    sound(d);
+    std::filesystem::remove(d + file);
+    plant(d + file);
+  };
+}
+
+// Whether this process may make device nodes (root outside a restricted
+// container).
+bool canMakeDevices() {
+  TempDirectory dir;
+  return mknod((dir.path() + "null").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+}
 
 std::vector<std::uint8_t> randomBytes(std::mt19937& random, std::size_t size) {
   std::vector<std::uint8_t> bytes(size);
@@ -332,13 +363,79 @@ std::vector<BadCase> badCases() {
                      std::filesystem::remove(d + "INDIV2.DAT");
                    },
                    Expected::kRefused, 0, "Data Files not found in "});
-  cases.push_back({"INDIV2.DAT a directory",
+  // A data file that is no regular file of the directory: refused at the
+  // path prompt, nothing opened (a FIFO opened for reading would wait for
+  // ever), no link followed.
+  const auto makeDirectory = [](const std::string& p) { std::filesystem::create_directory(p); };
+  const auto makeFifo = [](const std::string& p) {
+    if (mkfifo(p.c_str(), 0644) != 0) throw std::runtime_error("cannot make a FIFO");
+  };
+  const auto linkTo = [](std::string target) {
+    return [target](const std::string& p) { std::filesystem::create_symlink(target, p); };
+  };
+  // A link to a copy of the file elsewhere in the directory.
+  const auto linkToCopy = [](const std::string& p) {
+    std::filesystem::copy_file(p + ".orig", p);
+    std::filesystem::rename(p, p + ".real");
+    std::filesystem::create_symlink(p + ".real", p);
+  };
+  const struct {
+    const char* what;
+    const char* file;
+    std::function<void(const std::string&)> plant;
+    const char* reason;
+  } unusable[] = {
+      {"INDIV2.DAT a directory", "INDIV2.DAT", makeDirectory, "INDIV2.DAT is not a regular file"},
+      {"NAME2.DAT a directory", "NAME2.DAT", makeDirectory, "NAME2.DAT is not a regular file"},
+      {"MARR2.DAT a directory", "MARR2.DAT", makeDirectory, "MARR2.DAT is not a regular file"},
+      {"INDIV2.DAT a FIFO", "INDIV2.DAT", makeFifo, "INDIV2.DAT is not a regular file"},
+      {"NAME2.DAT a FIFO", "NAME2.DAT", makeFifo, "NAME2.DAT is not a regular file"},
+      {"MARR2.DAT a FIFO", "MARR2.DAT", makeFifo, "MARR2.DAT is not a regular file"},
+      {"INDIV2.DAT a link to a file", "INDIV2.DAT", linkToCopy, "INDIV2.DAT is a link"},
+      {"NAME2.DAT a link to a file", "NAME2.DAT", linkToCopy, "NAME2.DAT is a link"},
+      {"MARR2.DAT a link to /dev/zero", "MARR2.DAT", linkTo("/dev/zero"), "MARR2.DAT is a link"},
+      {"NAME2.DAT a link to a directory", "NAME2.DAT", linkTo("/"), "NAME2.DAT is a link"},
+      {"INDIV2.DAT a dangling link", "INDIV2.DAT", linkTo("/nonexistent/INDIV2.DAT"),
+       "INDIV2.DAT is a link"},
+  };
+  for (const auto& u : unusable) {
+    const std::string file = u.file;
+    const auto plant = u.plant;
+    cases.push_back({u.what,
+                     [sound, file, plant](const std::string& d) {
+                       sound(d);
+                       std::filesystem::rename(d + file, d + file + ".orig");
+                       plant(d + file);
+                       std::filesystem::remove(d + file + ".orig");
+                     },
+                     Expected::kRefused, 0, u.reason, "", false, true});
+  }
+  if (canMakeDevices()) {
+    cases.push_back({"MARR2.DAT a character device",
+                     replaced(sound, "MARR2.DAT",
+                              [](const std::string& p) {
+                                if (mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
+                                  throw std::runtime_error("cannot make a device");
+                                }
+                              }),
+                     Expected::kRefused, 0, "MARR2.DAT is not a regular file", "", false, true});
+  } else {
+    std::cout << "skipped \"MARR2.DAT a character device\": no device nodes can be made here\n";
+  }
+  // 92 GiB of nothing, whole records of INDIV2.DAT: more than the memory of
+  // the machine, and not a byte of the disk.
+  constexpr off_t kHugeSize = off_t{92} << 30;
+  cases.push_back({"INDIV2.DAT a sparse file of 92 GiB",
                    [sound](const std::string& d) {
                      sound(d);
-                     std::filesystem::remove(d + "INDIV2.DAT");
-                     std::filesystem::create_directory(d + "INDIV2.DAT");
+                     if (truncate((d + "INDIV2.DAT").c_str(), kHugeSize) != 0) {
+                       throw std::runtime_error("cannot make a sparse file");
+                     }
                    },
-                   Expected::kRefused, 0, "Data Files not found in "});
+                   Expected::kRefused, 0,
+                   "INDIV2.DAT holds " + std::to_string(kHugeSize) +
+                       " bytes, too many to hold in memory.\r\nNothing was changed.",
+                   "", true});
   cases.push_back({"empty NAME2.DAT",
                    [sound](const std::string& d) {
                      sound(d);
@@ -419,11 +516,18 @@ std::string whatItDid(const PipedRun& run, const std::string& directory) {
     // The message may since have been cleared from the screen: take its
     // line from the output.
     for (const char* message :
-         {"Data Files not found in ", "Two files differ only in letter case", "Too many names"}) {
+         {"Data Files not found in ", "Data Files in ", "Two files differ only in letter case",
+          "Too many names", "too many to hold in memory"}) {
       const std::size_t start = run.output.find(message);
       if (start == std::string::npos) continue;
       const std::size_t end = run.output.find_first_of("\r\x1b", start);
       did = "refused: " + run.output.substr(start, end - start);
+      if (did.ends_with(" cannot be used")) {
+        const std::size_t next = run.output.find_first_not_of("\r\n", end);
+        const std::size_t reason = run.output.find('H', next) + 1;  // after the cursor move
+        did +=
+            " / " + run.output.substr(reason, run.output.find_first_of("\r\x1b", reason) - reason);
+      }
       break;
     }
   }
@@ -449,12 +553,15 @@ TEST(BadInputEndToEnd, EveryBadInputEndsCleanlyOrGivesFilesTheCheckPasses) {
     SCOPED_TRACE(c.input);
     TempDirectory dir;
     c.make(dir.path());
-    const DirectorySnapshot before = testing::snapshotOf(dir.path());
+    const auto kindsBefore = kindsAndSizesOf(dir.path());
+    const DirectorySnapshot before = c.huge ? DirectorySnapshot{} : testing::snapshotOf(dir.path());
     PipedProgram program;
     // An Enter first for a recovery report; the menu passes over it.
     program.input = "\n\x10" + dir.path() + "\n\n" + kEditKeys + "\n";
+    // The timeout is the watchdog: a run that waits on a FIFO fails.
     const PipedRun run = testing::runPiped(program, kRunTimeout);
-    const DirectorySnapshot after = testing::snapshotOf(dir.path());
+    EXPECT_FALSE(run.timedOut) << run.describe();
+    const DirectorySnapshot after = c.huge ? DirectorySnapshot{} : testing::snapshotOf(dir.path());
     std::string did = whatItDid(run, dir.path());
 
     switch (c.expected) {
@@ -462,11 +569,21 @@ TEST(BadInputEndToEnd, EveryBadInputEndsCleanlyOrGivesFilesTheCheckPasses) {
         EXPECT_EQ(reportedError(run), c.number) << run.describe();
         EXPECT_TRUE(run.exited(c.number)) << run.describe();
         EXPECT_EQ(testing::differences(before, after), "");
+        EXPECT_EQ(kindsAndSizesOf(dir.path()), kindsBefore);
         break;
       case Expected::kRefused:
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.describe();
         EXPECT_TRUE(run.exited(1)) << run.describe();
         EXPECT_EQ(testing::differences(before, after), "");
+        EXPECT_EQ(kindsAndSizesOf(dir.path()), kindsBefore);
+        if (c.atPathPrompt) {
+          // The screen as the message left it, before the next cycle.
+          const std::size_t shown = run.output.find(c.message);
+          const std::vector<std::string> screen =
+              testing::renderScreen(run.output.substr(0, shown + c.message.size()));
+          EXPECT_EQ(screen[11], rowText(22, "Data Files in " + dir.path() + " cannot be used"));
+          EXPECT_EQ(screen[12], rowText(22, c.message));
+        }
         break;
       case Expected::kRebuilt: {
         EXPECT_TRUE(run.exited(0)) << run.describe();

@@ -1,7 +1,9 @@
 #include "run/check_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "paf/name_tree.h"
 #include "run/rebuild.h"
+#include "storage/file_system.h"
 #include "support/builders.h"
 #include "support/temp_directory.h"
 #include "tools/paf_data_maker.h"
@@ -155,10 +158,6 @@ TEST(CheckCommand, EachFaultIsReportedWithItsFileRecordAndSlot) {
        },
        {"NAME2.DAT record 0: the header still holds the placeholder of an unfinished rebuild, "
         "not the record count"}},
-      {"header without digits",
-       [](DataFiles& f) { f.names[3] = 'x'; },
-       {"NAME2.DAT record 0: bytes 1 to 10 do not hold a record count (decimal digits followed "
-        "by blanks)"}},
       {"empty name file",
        [](DataFiles& f) { f.names.clear(); },
        {"NAME2.DAT record 0: missing; the file holds no whole record, not even its header",
@@ -268,15 +267,6 @@ TEST(CheckCommand, UnreadableDirectoriesAreStatusTwo) {
     EXPECT_EQ(outcome.lines, (std::vector<std::string>{"Cannot check " + dir.path() +
                                                        ": there is no MARR2.DAT in it"}));
   }
-  std::filesystem::create_directory(dir.path() + "MARR2.DAT");
-  {
-    const CheckOutcome outcome = checkDirectory(dir.path());
-    EXPECT_EQ(outcome.status, kCheckUnreadable);
-    EXPECT_EQ(outcome.lines, (std::vector<std::string>{"Cannot check " + dir.path() +
-                                                       ": MARR2.DAT cannot be read: it is a "
-                                                       "directory"}));
-  }
-  std::filesystem::remove(dir.path() + "MARR2.DAT");
   dir.write("MARR2.DAT", files.marriages);
 #ifndef _WIN32  // a file system that ignores letter case cannot hold both
   dir.write("indiv2.dat", files.individuals);
@@ -289,6 +279,152 @@ TEST(CheckCommand, UnreadableDirectoriesAreStatusTwo) {
     EXPECT_NE(outcome.lines[0].find("indiv2.dat"), std::string::npos);
   }
 #endif
+}
+
+// A data file that is no regular file of the directory is named and never
+// opened: a FIFO opened for reading would wait for ever (the test would hang).
+TEST(CheckCommand, ADataFileThatIsNoRegularFileIsNeverOpened) {
+  const struct {
+    const char* label;
+    const char* file;
+    std::function<void(const std::string& path)> plant;
+    const char* reason;
+  } cases[] = {
+      {"a directory", "MARR2.DAT",
+       [](const std::string& p) { std::filesystem::create_directory(p); },
+       "MARR2.DAT is not a regular file"},
+#ifndef _WIN32
+      {"a FIFO", "NAME2.DAT", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "NAME2.DAT is not a regular file"},
+      {"a link to a device", "INDIV2.DAT",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "INDIV2.DAT is a link"},
+      {"a link to a copy", "NAME2.DAT",
+       [](const std::string& p) {
+         std::filesystem::copy_file(p + ".orig", p + ".copy");
+         std::filesystem::create_symlink(p + ".copy", p);
+       },
+       "NAME2.DAT is a link"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDirectory dir;
+    writeFiles(dir, soundFiles());
+    const std::string path = dir.path() + c.file;
+    std::filesystem::rename(path, path + ".orig");
+    c.plant(path);
+    const CheckOutcome outcome = checkDirectory(dir.path());
+    EXPECT_EQ(outcome.status, kCheckUnreadable);
+    EXPECT_EQ(outcome.lines,
+              (std::vector<std::string>{"Cannot check " + dir.path() + ": " + c.reason}));
+  }
+}
+
+// A file the memory cannot hold is said to be so; nothing is read of it.
+TEST(CheckCommand, AFileTooLargeForTheMemoryIsUnreadable) {
+  TempDirectory dir;
+  writeFiles(dir, soundFiles());
+  const std::uint64_t size =
+      physicalMemorySize() / kIndividualRecordSize * kIndividualRecordSize + kIndividualRecordSize;
+  std::filesystem::resize_file(dir.path() + "INDIV2.DAT", size);
+  const CheckOutcome outcome = checkDirectory(dir.path());
+  EXPECT_EQ(outcome.status, kCheckUnreadable);
+  EXPECT_EQ(outcome.lines,
+            (std::vector<std::string>{
+                "Cannot check " + dir.path() + ": INDIV2.DAT cannot be read: it holds " +
+                std::to_string(size) + " bytes, too many to hold in memory"}));
+}
+
+// A journal tells of a run that is not over: it comes first, and the status
+// is 1 whatever the files are like.
+TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
+  const std::string pending =
+      "An interrupted run is pending: start treskavine on this folder to finish it.";
+  const std::string foreign =
+      "The treskavine.journal in this folder is not one that treskavine wrote: treskavine leaves "
+      "it and the files as they are; see treskavine(1), RECOVERY.";
+  const struct {
+    const char* label;
+    std::function<void(const TempDirectory&)> make;
+    std::string first;
+    int status;
+  } cases[] = {
+      {"sound files",
+       [](const TempDirectory& d) {
+         writeFiles(d, soundFiles());
+         d.write("treskavine.journal", {'x', '\n'});
+       },
+       pending, kCheckFaultsFound},
+      {"faults in the files",
+       [](const TempDirectory& d) {
+         DataFiles files = soundFiles();
+         files.names.resize(files.names.size() + 3);
+         writeFiles(d, files);
+         d.write("treskavine.journal", {'x', '\n'});
+       },
+       pending, kCheckFaultsFound},
+      {"NAME2.DAT missing",
+       [](const TempDirectory& d) {
+         d.write("INDIV2.DAT", soundFiles().individuals);
+         d.write("MARR2.DAT", soundFiles().marriages);
+         d.write("treskavine.journal", {'x', '\n'});
+       },
+       pending, kCheckFaultsFound},
+      {"a journal that is a directory",
+       [](const TempDirectory& d) {
+         writeFiles(d, soundFiles());
+         std::filesystem::create_directory(d.path() + "treskavine.journal");
+       },
+       foreign, kCheckFaultsFound},
+#ifndef _WIN32
+      {"a journal that is a FIFO",
+       [](const TempDirectory& d) {
+         writeFiles(d, soundFiles());
+         ASSERT_EQ(mkfifo((d.path() + "treskavine.journal").c_str(), 0644), 0);
+       },
+       foreign, kCheckFaultsFound},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDirectory dir;
+    c.make(dir);
+    const CheckOutcome outcome = checkDirectory(dir.path());
+    EXPECT_EQ(outcome.status, c.status);
+    ASSERT_FALSE(outcome.lines.empty());
+    EXPECT_EQ(outcome.lines.front(), c.first);
+  }
+}
+
+// Only a header in the layout that a rebuild writes is held to it; one that
+// PAF wrote is said to be so and is no fault.
+TEST(CheckCommand, AHeaderThatPafWroteIsNoFault) {
+  const struct {
+    const char* label;
+    std::function<void(std::vector<std::uint8_t>&)> change;
+  } cases[] = {
+      {"a letter among the digits", [](std::vector<std::uint8_t>& n) { n[2] = 'x'; }},
+      {"a leading zero",
+       [](std::vector<std::uint8_t>& n) {
+         n[1] = '0';
+         n[2] = '5';
+       }},
+      {"no '0' at byte 11", [](std::vector<std::uint8_t>& n) { n[11] = ' '; }},
+      {"byte 0 not a blank", [](std::vector<std::uint8_t>& n) { n[0] = 0; }},
+      {"something at byte 15", [](std::vector<std::uint8_t>& n) { n[15] = 'P'; }},
+      {"all NULs", [](std::vector<std::uint8_t>& n) { std::fill_n(n.begin(), 21, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DataFiles files = soundFiles();
+    c.change(files.names);
+    const CheckOutcome outcome = checkFiles(files);
+    EXPECT_EQ(outcome.status, kCheckSound);
+    EXPECT_EQ(outcome.problems(), (std::vector<std::string>{"NAME2.DAT record 0: the header was "
+                                                            "not written by TRESKAVINE"}));
+    EXPECT_EQ(outcome.lines.back(), "No problems found.");
+  }
 }
 
 TEST(CheckCommand, NeverWrites) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <set>
 
 #include "storage/fault_injection.h"
@@ -111,25 +112,72 @@ TEST(ProbeDataDirectory, RefusesTwoEntriesThatDifferOnlyInCase) {
   }
 }
 
-TEST(ProbeDataDirectory, AMissingDirectoryOrAnIndividualFileThatIsNoFileIsNotFound) {
+TEST(ProbeDataDirectory, AMissingDirectoryOrADirectoryThatIsNoFolderIsNotFound) {
   ScratchDirectory scratch;
   PosixFileSystem posix;
   EXPECT_EQ(probeDataDirectory(posix, scratch.path() + "absent/").result, ProbeResult::kNotFound);
   writeFile(scratch.path() + "plain", records(1, 92, 0));
   EXPECT_EQ(probeDataDirectory(posix, scratch.path() + "plain/").result, ProbeResult::kNotFound);
-  ASSERT_EQ(::mkdir((scratch.path() + "INDIV2.DAT").c_str(), 0755), 0);
-  EXPECT_EQ(probeDataDirectory(posix, scratch.path()).result, ProbeResult::kNotFound);
 }
 
-// The probe's second operation is the open of INDIV2.DAT for writing.
+// Each data file that exists is looked at, not opened and no link followed;
+// the first that is no regular file gives the reason.
+TEST(ProbeDataDirectory, ADataFileThatIsNoRegularFileMakesTheDirectoryUnusable) {
+  static const struct {
+    const char* label;
+    std::function<void(const std::string&)> plant;  // given the directory's path
+    const char* reason;
+  } cases[] = {
+      {"INDIV2.DAT a directory",
+       [](const std::string& d) { ASSERT_EQ(::mkdir((d + "INDIV2.DAT").c_str(), 0755), 0); },
+       "INDIV2.DAT is not a regular file"},
+      {"indiv2.dat a link to a file",
+       [](const std::string& d) {
+         writeFile(d + "real", records(2, 92, 1));
+         ASSERT_EQ(::symlink((d + "real").c_str(), (d + "indiv2.dat").c_str()), 0);
+       },
+       "INDIV2.DAT is a link"},
+      {"NAME2.DAT a FIFO",
+       [](const std::string& d) {
+         writeFile(d + "INDIV2.DAT", records(2, 92, 1));
+         ASSERT_EQ(::mkfifo((d + "NAME2.DAT").c_str(), 0644), 0);
+       },
+       "NAME2.DAT is not a regular file"},
+      {"MARR2.DAT a dangling link",
+       [](const std::string& d) {
+         writeFile(d + "INDIV2.DAT", records(2, 92, 1));
+         ASSERT_EQ(::symlink("/nonexistent/MARR2.DAT", (d + "MARR2.DAT").c_str()), 0);
+       },
+       "MARR2.DAT is a link"},
+      {"MARR2.DAT a link to a device",
+       [](const std::string& d) {
+         writeFile(d + "INDIV2.DAT", records(2, 92, 1));
+         ASSERT_EQ(::symlink("/dev/zero", (d + "MARR2.DAT").c_str()), 0);
+       },
+       "MARR2.DAT is a link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDirectory scratch;
+    c.plant(scratch.path());
+    PosixFileSystem posix;
+    const ProbeOutcome probe = probeDataDirectory(posix, scratch.path());
+    EXPECT_EQ(probe.result, ProbeResult::kUnusableFile);
+    EXPECT_EQ(probe.reason, c.reason);
+    EXPECT_EQ(probe.directory, nullptr);
+  }
+}
+
+// The probe's fifth operation, after the listing and a look at each data
+// file, is the open of INDIV2.DAT for writing.
 TEST(ProbeDataDirectory, TellsAReadOnlyFileFromOneThatCannotBeOpened) {
   static const struct {
     const char* plan;
     ProbeResult result;
   } cases[] = {
-      {"fail:2:EACCES", ProbeResult::kReadOnly}, {"fail:2:EROFS", ProbeResult::kReadOnly},
-      {"fail:2:EPERM", ProbeResult::kReadOnly},  {"failfrom:2:EACCES", ProbeResult::kAccessDenied},
-      {"fail:2:ENOENT", ProbeResult::kNotFound},
+      {"fail:5:EACCES", ProbeResult::kReadOnly}, {"fail:5:EROFS", ProbeResult::kReadOnly},
+      {"fail:5:EPERM", ProbeResult::kReadOnly},  {"failfrom:5:EACCES", ProbeResult::kAccessDenied},
+      {"fail:5:ENOENT", ProbeResult::kNotFound},
   };
   ScratchDirectory scratch;
   layFiles(scratch.path(), {"INDIV2.DAT"});
@@ -217,11 +265,13 @@ class ReadDataFiles : public ::testing::Test {
     writeFile(scratch_.path() + "indiv2.dat", individuals_);
     writeFile(scratch_.path() + "Marr2.Dat", marriages_);
   }
-  // Probes through `fs` and reads; returns the error, or {0, 0}.
-  IoError readError(FileSystem& fs) {
+  // Probes through `fs`, runs `between` (the world changing while the menu
+  // waits) and reads; returns the error, or {0, 0}.
+  IoError readError(FileSystem& fs, const std::function<void()>& between = {}) {
     ProbeOutcome probe = probeDataDirectory(fs, scratch_.path());
     EXPECT_EQ(probe.result, ProbeResult::kFound);
     if (probe.directory == nullptr) return {-1, 0};
+    if (between) between();
     try {
       readDataFiles(*probe.directory);
     } catch (const IoError& error) {
@@ -253,13 +303,26 @@ TEST_F(ReadDataFiles, FailsWithTheMappedErrorNumberAndItsPlace) {
   IoError error = readError(posix);
   EXPECT_EQ(error.number, kErrorFileNotFound);
   EXPECT_EQ(error.location, 0x0002'0302u);
-  // A directory in the place of a file.
-  ASSERT_EQ(::mkdir((scratch_.path() + "Marr2.Dat").c_str(), 0755), 0);
-  error = readError(posix);
+  // A directory or a FIFO that takes the place of a file after the probe:
+  // refused, and nothing waits on the FIFO.
+  writeFile(scratch_.path() + "Marr2.Dat", marriages_);
+  const std::string marriages = scratch_.path() + "Marr2.Dat";
+  error = readError(posix, [&] {
+    ::unlink(marriages.c_str());
+    ASSERT_EQ(::mkdir(marriages.c_str(), 0755), 0);
+  });
   EXPECT_EQ(error.number, kErrorAccessDenied);
   EXPECT_EQ(error.location, 0x0002'0302u);
-  ::rmdir((scratch_.path() + "Marr2.Dat").c_str());
-  writeFile(scratch_.path() + "Marr2.Dat", marriages_);
+  ::rmdir(marriages.c_str());
+  writeFile(marriages, marriages_);
+  error = readError(posix, [&] {
+    ::unlink(marriages.c_str());
+    ASSERT_EQ(::mkfifo(marriages.c_str(), 0644), 0);
+  });
+  EXPECT_EQ(error.number, kErrorAccessDenied);
+  EXPECT_EQ(error.location, 0x0002'0302u);
+  ::unlink(marriages.c_str());
+  writeFile(marriages, marriages_);
   // Not a whole number of records.
   std::vector<std::uint8_t> torn = names_;
   torn.push_back(0);

@@ -71,6 +71,9 @@ class ForwardingFileSystem : public FileSystem {
   int sync(int fd) override { return base_.sync(fd); }
   Outcome<FileStatus> status(int fd) override { return base_.status(fd); }
   Outcome<FileStatus> statusOf(const std::string& path) override { return base_.statusOf(path); }
+  Outcome<FileStatus> entryStatusOf(const std::string& path) override {
+    return base_.entryStatusOf(path);
+  }
   int changeMode(int fd, mode_t mode) override { return base_.changeMode(fd, mode); }
   int changeOwner(int fd, uid_t owner, gid_t group) override {
     return base_.changeOwner(fd, owner, group);
