@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "failure/io_error.h"
 #include "paf/name_tree.h"
 #include "run/change_report.h"
 #include "run/check_command.h"
 #include "run/rebuild.h"
 #include "storage/commit.h"
 #include "storage/data_directory.h"
-#include "storage/io_error.h"
 
 namespace treskavine::bench {
 

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "console/error_locations.h"
-#include "storage/io_error.h"
+#include "failure/error_locations.h"
+#include "failure/io_error.h"
 
 namespace treskavine {
 

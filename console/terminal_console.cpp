@@ -8,9 +8,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "console/error_locations.h"
 #include "console/line_editor.h"
-#include "storage/io_error.h"
+#include "failure/error_locations.h"
+#include "failure/io_error.h"
 
 namespace treskavine {
 

@@ -16,12 +16,12 @@
 
 #include "console/byte_stream_input.h"
 #include "console/cell_screen.h"
-#include "console/error_locations.h"
 #include "console/escape_output.h"
 #include "console/line_editor.h"
 #include "console/windows_keys.h"
-#include "storage/io_error.h"
-#include "storage/windows_errors.h"
+#include "failure/error_locations.h"
+#include "failure/io_error.h"
+#include "failure/windows_errors.h"
 
 namespace treskavine {
 

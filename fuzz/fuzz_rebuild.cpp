@@ -32,13 +32,13 @@
 #include <string_view>
 #include <vector>
 
+#include "failure/io_error.h"
 #include "fuzz/rebuild_input.h"
 #include "paf/name_tree.h"
 #include "paf/records.h"
 #include "places/edit_stage.h"
 #include "run/check_command.h"
 #include "run/rebuild.h"
-#include "storage/io_error.h"
 
 namespace treskavine::fuzz {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <span>
 
-#include "run/error_locations.h"
+#include "failure/error_locations.h"
+#include "failure/io_error.h"
 #include "storage/file_operations.h"
-#include "storage/io_error.h"
 
 namespace treskavine {
 

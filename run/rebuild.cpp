@@ -6,12 +6,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "failure/error_locations.h"
 #include "paf/name_tree.h"
 #include "places/edit_stage.h"
 #include "places/place_country.h"
 #include "places/place_memo.h"
 #include "places/usa_level_four.h"
-#include "run/error_locations.h"
 #include "text/text.h"
 
 namespace treskavine {

@@ -10,12 +10,12 @@
 #include <span>
 #include <vector>
 
+#include "failure/error_locations.h"
+#include "failure/io_error.h"
 #include "paf/records.h"
 #include "run/change_report.h"
 #include "storage/commit.h"
-#include "storage/error_locations.h"
 #include "storage/file_operations.h"
-#include "storage/io_error.h"
 
 namespace treskavine {
 

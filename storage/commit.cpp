@@ -42,8 +42,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "failure/error_locations.h"
 #include "storage/crc32.h"
-#include "storage/error_locations.h"
 #include "storage/file_operations.h"
 #include "storage/journal.h"
 

@@ -7,8 +7,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "failure/error_locations.h"
 #include "paf/records.h"
-#include "storage/error_locations.h"
 #include "storage/file_operations.h"
 
 namespace treskavine {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "failure/io_error.h"
 #include "storage/file_system.h"
-#include "storage/io_error.h"
 
 namespace treskavine {
 

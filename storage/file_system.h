@@ -109,7 +109,7 @@ class PosixFileSystem final : public FileSystem {
 // a path that does not name a directory, as the DOS forms "AB" or "D:PAF"
 // may not, stands for the directory that the names appended to it land in.
 // Errors are errno values where the callers tell them apart, otherwise
-// kWindowsErrorBase plus the system error code (storage/io_error.h).
+// kWindowsErrorBase plus the system error code (failure/io_error.h).
 class WindowsFileSystem final : public FileSystem {
  public:
   WindowsFileSystem();

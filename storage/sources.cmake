@@ -3,9 +3,7 @@ target_sources(treskavine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/crc32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_directory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_operations.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/io_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/journal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windows_errors.cpp
 )
 # The operating system behind the file system seam.
 if(WIN32)

@@ -20,8 +20,8 @@
 #include <cwchar>
 #include <string_view>
 
+#include "failure/windows_errors.h"
 #include "storage/file_system.h"
-#include "storage/windows_errors.h"
 
 namespace treskavine {
 

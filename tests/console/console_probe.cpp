@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/standard_console.h"
-#include "storage/io_error.h"
+#include "failure/io_error.h"
 
 namespace {
 

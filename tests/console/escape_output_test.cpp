@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/error_locations.h"
-#include "storage/io_error.h"
+#include "failure/error_locations.h"
+#include "failure/io_error.h"
 #include "support/scripted_console.h"
 #include "support/terminal_session.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "console/error_locations.h"
-#include "storage/io_error.h"
+#include "failure/error_locations.h"
+#include "failure/io_error.h"
 
 namespace treskavine {
 namespace {

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/error_locations.h"
-#include "storage/io_error.h"
+#include "failure/error_locations.h"
+#include "failure/io_error.h"
 #include "support/terminal_session.h"
 
 namespace treskavine {

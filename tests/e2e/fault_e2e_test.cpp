@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "e2e/piped_run.h"
-#include "storage/error_locations.h"
+#include "failure/error_locations.h"
 #include "storage/journal.h"
 #include "support/builders.h"
 #include "support/temp_directory.h"

@@ -27,8 +27,8 @@
 #include <tuple>
 
 #include "e2e/piped_run.h"
+#include "failure/error_locations.h"
 #include "paf/records.h"
-#include "storage/error_locations.h"
 #include "storage/file_operations.h"
 #include "support/temp_directory.h"
 #include "text/code_page_437.h"

@@ -1,7 +1,6 @@
 target_sources(treskavine_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/crc32_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/journal_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windows_errors_test.cpp
 )
 
 if(WIN32)

@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "failure/io_error.h"
 #include "storage/commit.h"
 #include "storage/data_directory.h"
 #include "storage/fault_injection.h"
 #include "storage/file_operations.h"
 #include "storage/file_system.h"
-#include "storage/io_error.h"
 #include "support/builders.h"
 #include "support/temp_directory.h"
 

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "storage/io_error.h"
+#include "failure/io_error.h"
 
 namespace treskavine::testing {
 

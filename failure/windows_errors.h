@@ -5,8 +5,8 @@
 //
 // The codes are the numbers that GetLastError() returns; they are spelt out
 // here so that the tables are the same, and tested, on every platform.
-#ifndef TRESKAVINE_STORAGE_WINDOWS_ERRORS_H_
-#define TRESKAVINE_STORAGE_WINDOWS_ERRORS_H_
+#ifndef TRESKAVINE_FAILURE_WINDOWS_ERRORS_H_
+#define TRESKAVINE_FAILURE_WINDOWS_ERRORS_H_
 
 #include <cstdint>
 
@@ -51,4 +51,4 @@ int errorNumberOfWindowsCode(std::uint32_t code);
 
 }  // namespace treskavine
 
-#endif  // TRESKAVINE_STORAGE_WINDOWS_ERRORS_H_
+#endif  // TRESKAVINE_FAILURE_WINDOWS_ERRORS_H_

@@ -1,9 +1,9 @@
-#include "storage/io_error.h"
+#include "failure/io_error.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "storage/windows_errors.h"
+#include "failure/windows_errors.h"
 
 namespace treskavine {
 

@@ -1,8 +1,8 @@
-#include "storage/windows_errors.h"
+#include "failure/windows_errors.h"
 
 #include <cerrno>
 
-#include "storage/io_error.h"
+#include "failure/io_error.h"
 
 namespace treskavine {
 

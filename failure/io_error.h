@@ -1,7 +1,9 @@
-// The one failure value of the file layer: the first input or output failure
-// ends the run with "Runtime error NNN at XXXX:XXXX." and NNN as exit status.
-#ifndef TRESKAVINE_STORAGE_IO_ERROR_H_
-#define TRESKAVINE_STORAGE_IO_ERROR_H_
+// The one failure value of the program, below every other unit: the file
+// layer, the console and the program flow throw it, and the first input or
+// output failure ends the run with "Runtime error NNN at XXXX:XXXX." and NNN
+// as exit status. The locations are in failure/error_locations.h.
+#ifndef TRESKAVINE_FAILURE_IO_ERROR_H_
+#define TRESKAVINE_FAILURE_IO_ERROR_H_
 
 #include <cstdint>
 #include <string>
@@ -31,7 +33,7 @@ struct IoError {
 
 // On Windows the file layer passes a system error code that has no errno
 // value of its own as kWindowsErrorBase plus the code
-// (storage/windows_errors.h); errno values are far below it.
+// (failure/windows_errors.h); errno values are far below it.
 inline constexpr int kWindowsErrorBase = 0x1'0000;
 
 // Maps an errno value to the error number; `writing` tells EIO on a write
@@ -44,4 +46,4 @@ std::string runtimeErrorReport(const IoError& error);
 
 }  // namespace treskavine
 
-#endif  // TRESKAVINE_STORAGE_IO_ERROR_H_
+#endif  // TRESKAVINE_FAILURE_IO_ERROR_H_

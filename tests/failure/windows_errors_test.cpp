@@ -1,10 +1,10 @@
-#include "storage/windows_errors.h"
+#include "failure/windows_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "storage/io_error.h"
+#include "failure/io_error.h"
 
 #ifdef _WIN32
 #include <windows.h>

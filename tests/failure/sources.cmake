@@ -1,0 +1,3 @@
+target_sources(treskavine_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/windows_errors_test.cpp
+)
