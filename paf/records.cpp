@@ -71,7 +71,13 @@ void OldNameFile::decodeNames() {
   const std::size_t count = std::min<std::size_t>(recordCount(), kMaxNamePointer + 1);
   names_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    names_.push_back(nameTextOf(bytes_.subspan(i * kNameRecordSize, kNameRecordSize)));
+    NameText name = nameTextOf(bytes_.subspan(i * kNameRecordSize, kNameRecordSize));
+    if (name[kNameTextLength - 1] != '\0') {
+      const StoredName stored = storedNameOf(name);
+      std::copy(stored.begin(), stored.end(), name.begin());
+      name[kNameTextLength - 1] = '\0';
+    }
+    names_.push_back(std::move(name));
   }
 }
 

@@ -168,9 +168,19 @@ class OldNameFile {
   std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
   std::span<const std::uint8_t> bytes() const { return bytes_; }
 
+  // The name of record `pointer` as the run works on it: as nameTextOf reads
+  // it, but a name with a 17th character first cut to the 16 that a new
+  // record stores (storedNameOf), NUL at position 17. The edits and the
+  // tests of the level above never see a character the new file drops, so
+  // a second run on the result decides as the first did.
   // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
   // before the first name is read.
   const NameText& readNameText(NamePointer pointer) const { return names_[pointer]; }
+  // nameTextOf of record `record`, all 17 characters, for any record of the
+  // file (also past the reach of a pointer).
+  NameText fullNameText(std::size_t record) const {
+    return nameTextOf(bytes_.subspan(record * kNameRecordSize, kNameRecordSize));
+  }
 
  private:
   void decodeNames();

@@ -117,10 +117,12 @@ std::string upperCasedAtoZ(std::string text) {
 
 // The name that a slot points to, as the report shows it: the stored bytes
 // without trailing blanks and NULs. "" for an empty slot.
+// The name as a run works on it: the 16 characters a new record keeps.
 std::string nameAt(const std::vector<std::uint8_t>& nameFile, NamePointer pointer) {
   if (pointer == 0) return "";
-  const NameText text = nameTextOf(
-      std::span<const std::uint8_t>(nameFile).subspan(pointer * kNameRecordSize, kNameRecordSize));
+  const StoredName stored = storedNameOf(nameTextOf(
+      std::span<const std::uint8_t>(nameFile).subspan(pointer * kNameRecordSize, kNameRecordSize)));
+  const std::string text(stored.begin(), stored.end());
   const std::size_t end = text.find_last_not_of('\0');
   return end == std::string::npos ? "" : text.substr(0, end + 1);
 }

@@ -92,5 +92,17 @@ TEST(Records, OldNameFileReadsEveryRecordByItsNumber) {
   EXPECT_EQ(testing::visible(names.readNameText(1)), "Smith");
 }
 
+TEST(Records, OldNameFileGivesTheRulesTheSixteenCharactersANewRecordKeeps) {
+  const OldNameFile names = testing::makeOldNameFile(
+      {"Jefferson Davis P", "Hillsborough Coux", "ABCDEFGHIJKLMNOP", "AB \x01            Q"});
+  EXPECT_EQ(names.readNameText(1), "Jefferson Davis"s + std::string(2, '\0'));
+  EXPECT_EQ(names.readNameText(2), "Hillsborough Cou"s + '\0');
+  EXPECT_EQ(names.readNameText(3), "ABCDEFGHIJKLMNOP"s + '\0');
+  EXPECT_EQ(names.readNameText(4), "AB\0\x01"s + std::string(13, '\0'));
+  // The whole field, for the report of what the cut changed.
+  EXPECT_EQ(names.fullNameText(1), "Jefferson Davis P");
+  EXPECT_EQ(names.fullNameText(4), "AB \x01            Q");
+}
+
 }  // namespace
 }  // namespace treskavine

@@ -362,7 +362,8 @@ TEST_F(CountyRulesTest, TheLevelAboveTheCountyChoosesTheTermOrNoEdit) {
       {kAlaska, '1', kCook, "Cook"},
       {kDc, '1', kCook, "Cook"},
       {kOntario, '1', kCook, "Cook"},
-      {kKent, '2', kCanterbury, "Canterbury Parish"},
+      // «Canterbury Parish» is read as the 16 characters the new file keeps.
+      {kKent, '2', kCanterbury, "Canterbury Paris"},
       {kLouisiana, '2', kCanterbury, "Canterbury"},
       {kIllinois, '2', kCookCounty, "Cook"},
   };
@@ -399,8 +400,9 @@ TEST_F(CountyRulesTest, CanterburyParishInKentEnglandKeepsItsName) {
     const IndividualRecord record =
         makeIndividualRecord({{7, kCanterbury}, {8, levelThree}, {9, kEngland}});
     for (char edit : {'1', '2'}) {
+      // The 16 characters that the new file keeps of «Canterbury Parish».
       EXPECT_EQ(edited(RecordKind::kIndividual, record, 7, countyChoices(edit, '2', ' ', ' ')),
-                "Canterbury Parish")
+                "Canterbury Paris")
           << "edit " << edit << " level three " << visible(oldNames.readNameText(levelThree));
     }
   }

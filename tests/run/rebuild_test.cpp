@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <random>
+
 #include "paf/name_tree.h"
 #include "places/edit_stage.h"
 #include "places/usa_level_four.h"
@@ -267,6 +270,52 @@ TEST(Rebuild, EverySlotKeepsItsNameInMeaning) {
 namespace treskavine {
 namespace {
 
+// The menu's keys (an edit, then its three level answers for birth & death,
+// christening, burial) as the edit menu would store them.
+EditChoices choicesOfKeys(const std::string& keys) {
+  EditChoices choices;
+  for (std::size_t k = 0; k < keys.size();) {
+    const char key = keys[k++];
+    if (key == '5' || key == '6') {
+      choices.usaEdit = key;
+    } else if (key == '1' || key == '2') {
+      choices.countyEdit = key;
+      choices.countyLevelBirthDeath = keys[k++];
+      choices.countyLevelChristening = keys[k++];
+      choices.countyLevelBurial = keys[k++];
+    } else {
+      choices.stateEdit = key;
+      choices.stateLevelBirthDeath = keys[k++];
+      choices.stateLevelChristening = keys[k++];
+      choices.stateLevelBurial = keys[k++];
+    }
+  }
+  return choices;
+}
+
+// Every combination of the edits, each with the level answers of
+// `levelSets` ("county answers:state answers", each place's county level
+// below its state level); the combinations without county or state edit
+// once.
+std::vector<std::string> menuCombinations(const std::vector<std::string>& levelSets) {
+  std::vector<std::string> menus;
+  for (const char* county : {"", "1", "2"}) {
+    for (const char* state : {"", "3", "4"}) {
+      for (const char* usa : {"", "5", "6"}) {
+        for (const std::string& levels : levelSets) {
+          std::string keys;
+          if (*county) keys += county + levels.substr(0, 3);
+          if (*state) keys += state + levels.substr(4, 3);
+          keys += usa;
+          menus.push_back(keys);
+          if (!*county && !*state) break;
+        }
+      }
+    }
+  }
+  return menus;
+}
+
 // The passes as the file formats describe them, with no shortcut: every
 // slot runs the whole edit stage and every name is looked up.
 DataFiles referenceRebuild(const DataFiles& files, const EditChoices& choices) {
@@ -324,24 +373,7 @@ TEST(Rebuild, RememberedEditsGiveTheBytesOfTheSlotBySlotPasses) {
       "5",
       "3333"};
   for (const char* keys : menus) {
-    // The menu's keys as the edit menu would store them.
-    EditChoices choices;
-    for (const char* k = keys; *k != '\0';) {
-      const char key = *k++;
-      if (key == '5' || key == '6') {
-        choices.usaEdit = key;
-      } else if (key == '1' || key == '2') {
-        choices.countyEdit = key;
-        choices.countyLevelBirthDeath = *k++;
-        choices.countyLevelChristening = *k++;
-        choices.countyLevelBurial = *k++;
-      } else {
-        choices.stateEdit = key;
-        choices.stateLevelBirthDeath = *k++;
-        choices.stateLevelChristening = *k++;
-        choices.stateLevelBurial = *k++;
-      }
-    }
+    const EditChoices choices = choicesOfKeys(keys);
     RecordingProgress progress;
     const RebuildResult fast = rebuildDataFiles(files, choices, progress);
     const DataFiles slow = referenceRebuild(files, choices);
@@ -349,6 +381,179 @@ TEST(Rebuild, RememberedEditsGiveTheBytesOfTheSlotBySlotPasses) {
     EXPECT_EQ(fast.newFiles.individuals, slow.individuals) << keys;
     EXPECT_EQ(fast.newFiles.marriages, slow.marriages) << keys;
   }
+}
+
+}  // namespace
+}  // namespace treskavine
+
+namespace treskavine {
+namespace {
+
+// Place names that have tripped a second run: state forms the edits and the
+// detection must see alike, county terms with punctuation, names of 16 and
+// 17 characters, case variants, foreign places.
+const std::vector<std::string> kTrickyPlaceNames = {
+    "Springfield",
+    "Texas",
+    "Tex.",
+    "TX",
+    "tx",
+    "Louis",
+    "St. Louis",
+    "La.",
+    "LA",
+    "Louisiana",
+    "Ohio",
+    "Ohio Valley",
+    "OHIO",
+    "W. Va.",
+    "WV",
+    "Ontario",
+    "ON",
+    "West Flanders",
+    "Washington DC",
+    "DC",
+    "Washington",
+    "WA",
+    "Mass.",
+    "Massa-Carrara",
+    "Kent",
+    "England",
+    "Canada",
+    "USA",
+    "usa",
+    "U.S.A.",
+    "United States",
+    "Co.",
+    "CO",
+    "Cook",
+    "Cook Co",
+    "Cook Co.",
+    "cook co.",
+    "COOK CO.",
+    "Cook County.",
+    "Cook Co., Il",
+    "Cook Co. Il",
+    "Hillsborough Cou",
+    "Hillsborough Coun",
+    "Hillsborough Coux",
+    "Abcdefghijk Texan",
+    "Abcdefghijkl Co.X",
+    "Jefferson Davis P",
+    "Jefferson Davis",
+    "Jefferson Davis ",
+    "Orleans Parish",
+    "Orleans Par.",
+    "Orleans",
+    "Orleans Co.",
+    "Abcdefghijklm",
+    "Abcdefghijkl",
+    "Abcdefghijklmnopq",
+    "Norfolk City",
+    "Carson City.",
+    "Mobile co.",
+    "Mobile Co.",
+    "Mobile",
+    "X Co",
+    "Lake Cox",
+    "Saint Charles",
+    "Calif.",
+    "CA",
+    "California",
+    "PE",
+    "Prince Edward Island",
+    "NT",
+    "GU",
+    "Guam",
+    "PR",
+    "Virgin Islands",
+    "AK",
+    "Alaska",
+    "Penna",
+    "Pennsylvania",
+    "N. Dak.",
+    "North Dakota",
+    "Nova Scotia",
+    "Quebec",
+    "District of Colu",
+    "District of Columbia",
+    "New York",
+    "York",
+    "Jersey",
+    "Texel",
+    "Louisville",
+    "Hawkes Bay",
+    "Wyong",
+    "Connacht",
+    "Indiana",
+    "IN",
+    "Ind.",
+    "Main",
+    "Maine",
+    "ME",
+    "Me.",
+    "Co. Cork",
+    "Cork",
+    "Bay Co.",
+    "Bay Co",
+    "Bay County",
+    "Bay",
+    "Red River Co.",
+    "Red River",
+    "Contra Costa Co.",
+    "Contra Costa Cou",
+    "Terrebonne Paris",
+    "Terrebonne Par.",
+    "Terrebonne",
+    "Saint Tammany",
+    "Saint Tammany Pa",
+};
+
+// A data set whose place slots hold any of the tricky names at any level.
+DataFiles trickyPlaceFiles(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  DataFiles files;
+  files.names = makeNameFileBytes(kTrickyPlaceNames);
+  const auto anyName = [&] {
+    return static_cast<NamePointer>(random() % (kTrickyPlaceNames.size() + 1));
+  };
+  files.individuals.assign(92, 0);
+  for (int n = 0; n < 400; ++n) {
+    IndividualRecord r{};
+    for (int slot = 1; slot <= 24; ++slot) {
+      storeSlotPointer(r, anyName(), readIndividualSlot(slot, r).offsets);
+    }
+    appendRecord(files.individuals, r);
+  }
+  files.marriages.assign(28, 0);
+  for (int n = 0; n < 200; ++n) {
+    MarriageRecord r{};
+    for (int slot = 1; slot <= 5; ++slot) {
+      storeSlotPointer(r, anyName(), readMarriageSlot(slot, r).offsets);
+    }
+    appendRecord(files.marriages, r);
+  }
+  return files;
+}
+
+TEST(Rebuild, ASecondRunWithTheSameChoicesChangesNoByte) {
+  const std::vector<std::string> levelSets = {"222:333", "322:433", "232:344",
+                                              "223:334", "222:444", "233:344"};
+  std::size_t cases = 0;
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    const DataFiles files = trickyPlaceFiles(seed);
+    for (const std::string& keys : menuCombinations(levelSets)) {
+      const EditChoices choices = choicesOfKeys(keys);
+      RecordingProgress progress;
+      const RebuildResult first = rebuildDataFiles(files, choices, progress);
+      const RebuildResult second = rebuildDataFiles(first.newFiles, choices, progress);
+      EXPECT_EQ(second.newFiles.names, first.newFiles.names) << keys << " seed " << seed;
+      EXPECT_EQ(second.newFiles.individuals, first.newFiles.individuals) << keys;
+      EXPECT_EQ(second.newFiles.marriages, first.newFiles.marriages) << keys;
+      ++cases;
+    }
+  }
+  std::cout << cases << " menus and data sets run twice\n";
 }
 
 }  // namespace
