@@ -53,14 +53,16 @@ class NameTree {
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> takeBytes() { return std::move(bytes_); }
 
- private:
-  // The 16 stored characters, upper-cased; position 17 is always NUL.
+  // The key by which names are one record of the new file: the 16 stored
+  // characters with a to z upper-cased (position 17 plays no part), so
+  // spellings that differ only in letter case share a record.
   using Key = std::array<std::uint8_t, kStoredNameLength>;
+  static Key keyOf(const NameText& name);
+
+ private:
   struct KeyHash {
     std::size_t operator()(const Key& key) const;
   };
-
-  static Key keyOf(const NameText& name);
   // `successor` is the first record whose key is greater, where the new key
   // goes into the ordered index.
   NamePointer append(const NameText& name, std::map<Key, NamePointer>::iterator successor);

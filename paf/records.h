@@ -101,6 +101,24 @@ using NameRecord = std::array<std::uint8_t, kNameRecordSize>;
 // 'I' during the individual pass, 'M' during the marriage pass.
 enum class RecordKind : char { kIndividual = 'I', kMarriage = 'M' };
 
+// The places of the two record kinds, each in four slots in a row, place
+// level 1 first: the birth, christening, death and burial place of an
+// individual, the marriage place of a marriage.
+enum class PlaceEvent { kBirth, kChristening, kDeath, kBurial, kMarriage };
+struct RecordPlace {
+  RecordKind kind;
+  PlaceEvent event;
+  int levelOneSlot;
+};
+inline constexpr int kPlaceLevels = 4;
+inline constexpr std::array<RecordPlace, 5> kRecordPlaces = {{
+    {RecordKind::kIndividual, PlaceEvent::kBirth, 6},
+    {RecordKind::kIndividual, PlaceEvent::kChristening, 10},
+    {RecordKind::kIndividual, PlaceEvent::kDeath, 14},
+    {RecordKind::kIndividual, PlaceEvent::kBurial, 18},
+    {RecordKind::kMarriage, PlaceEvent::kMarriage, 1},
+}};
+
 // What a pass needs to know of one record file.
 struct RecordLayout {
   RecordKind kind;

@@ -172,6 +172,17 @@ void removeCountyTerm(NameText& name, UsPlaceClass) {
   for (std::size_t i = cut; i < limit; ++i) name[i] = '\0';
 }
 
+bool endsInCountyTerm(const NameText& name) {
+  const std::size_t end =
+      withoutTrailingBlanks(std::string_view(name).substr(0, nameLength(name))).size();
+  for (std::size_t from = kAddBlankFrom;;) {
+    const std::optional<Term> term = findFirstTerm(name, from);
+    if (!term) return false;
+    if (term->blank + 1 + term->word.size() == end) return true;
+    from = term->blank + 2;  // the position after this term's blank
+  }
+}
+
 void applyCountyRules(const SlotContext& context, NameText& name) {
   const char edit = context.choices.countyEdit;
   if (edit != '1' && edit != '2') return;

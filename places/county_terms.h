@@ -27,6 +27,10 @@ void addCountyTerm(NameText& name, UsPlaceClass placeClass);
 // and parish terms are both cut, whatever the class.
 void removeCountyTerm(NameText& name, UsPlaceClass placeClass);
 
+// Whether the last word of the name is a term, with a word before it: what
+// addCountyTerm would find and replace or keep, what removeCountyTerm cuts.
+bool endsInCountyTerm(const NameText& name);
+
 // The edit stage's county rules: with countyEdit '1' or '2', on the county
 // slot that a county level answer names (the marriage place by the birth and
 // death answer), when the level above is a state in the county check and, for

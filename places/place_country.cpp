@@ -21,9 +21,13 @@ PlaceCountry countryOfName(const NameText& name) {
 }
 
 int levelFourSlotOf(RecordKind kind, int slot) {
-  if (kind == RecordKind::kMarriage) return slot >= 1 && slot <= 4 ? 4 : 0;
-  if (slot < 6 || slot > 21) return 0;
-  return 6 + ((slot - 6) / 4) * 4 + 3;
+  for (const RecordPlace& place : kRecordPlaces) {
+    if (place.kind == kind && slot >= place.levelOneSlot &&
+        slot < place.levelOneSlot + kPlaceLevels) {
+      return place.levelOneSlot + kPlaceLevels - 1;
+    }
+  }
+  return 0;
 }
 
 PlaceCountry countryOfPlace(const SlotContext& context) {

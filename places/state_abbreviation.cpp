@@ -106,6 +106,7 @@ static constexpr StateNamePattern StateNamePatterns[] = {
     shortForm("WA", "WASH", "WASHINGTON"), {"WA", "WA."},
     shortForm("WI", "WISC", "WISCONSIN"), {"WI", "WI."},
     shortForm("WY", "WYO", "WYOMING"), {"WY", "WY."},
+    // The provinces of Canada.
     {"AB", "ALBERTA"},
     {"BC", "BRITISH COLUMBIA"}, {"BC", "BC."},
     {"MB", "MANITOBA"}, {"MB", "MB."},
@@ -146,6 +147,16 @@ constexpr bool patternsAreWellFormed() {
 }
 static_assert(patternsAreWellFormed());
 static_assert(std::size(StateNamePatterns) == 154);
+
+// The provinces of Canada are the last lines of the table, from Alberta on.
+constexpr std::size_t firstProvincePattern() {
+  for (std::size_t i = 0; i < std::size(StateNamePatterns); ++i) {
+    if (StateNamePatterns[i].code == "AB") return i;
+  }
+  return std::size(StateNamePatterns);
+}
+inline constexpr std::size_t kFirstProvincePattern = firstProvincePattern();
+static_assert(StateNamePatterns[kFirstProvincePattern].pattern == "ALBERTA");
 
 // A search text: the 17 characters of a NameText upper-cased.
 using SearchText = std::array<char, kNameTextLength>;
@@ -229,18 +240,29 @@ static constexpr StateLevelSlot kStateLevelSlots[] = {
     {RecordKind::kMarriage, 4, '4', &EditChoices::stateLevelBirthDeath},
 };
 
-}  // namespace
-
-void abbreviateStateName(NameText& name) {
+// The first pattern of the table that counts in `name`; nullptr when none.
+const StateNamePattern* patternFor(const NameText& name) {
   const SearchText search = searchTextOf(name);
   const std::string_view text(search.data(), search.size());
   for (const StateNamePattern& p : StateNamePatterns) {
-    if (!patternCounts(text, p)) continue;
-    name.assign(kNameTextLength, '\0');
-    name[0] = p.code[0];
-    name[1] = p.code[1];
-    return;
+    if (patternCounts(text, p)) return &p;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+void abbreviateStateName(NameText& name) {
+  const StateNamePattern* p = patternFor(name);
+  if (p == nullptr) return;
+  name.assign(kNameTextLength, '\0');
+  name[0] = p->code[0];
+  name[1] = p->code[1];
+}
+
+bool abbreviatesToProvince(const NameText& name) {
+  const StateNamePattern* p = patternFor(name);
+  return p != nullptr && p >= &StateNamePatterns[kFirstProvincePattern];
 }
 
 bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices) {

@@ -20,6 +20,10 @@ namespace treskavine {
 // name in which no pattern counts is left exactly as it was.
 void abbreviateStateName(NameText& name);
 
+// Whether abbreviateStateName turns the name into the code of a province of
+// Canada.
+bool abbreviatesToProvince(const NameText& name);
+
 // Whether a state rule (either direction) takes up `slot` with these choices,
 // before the foreign-place test.
 bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices);

@@ -407,23 +407,44 @@ int checkDataFileContents(const DataFiles& files, const CheckedFileNames& fileNa
   return kCheckFaultsFound;
 }
 
-int checkDataDirectory(const std::string& dir, std::ostream& out) {
-  return checkDataDirectory(processFileSystem(), dir, out);
+int checkRunRefusals(const DataFiles& files, const CheckedFileNames& fileNames, std::ostream& out) {
+  Report report(out);
+  checkWholeRecords(files.names, kNameRecordSize, fileNames.names, report);
+  checkWholeRecords(files.individuals, kIndividualRecordSize, fileNames.individuals, report);
+  checkWholeRecords(files.marriages, kMarriageRecordSize, fileNames.marriages, report);
+  const std::size_t nameCount = files.names.size() / kNameRecordSize;
+  std::vector<std::uint8_t> used(nameCount, 0);
+  checkSlots(files.individuals, kIndividualLayout, fileNames.individuals, fileNames.names,
+             nameCount, used, report);
+  checkSlots(files.marriages, kMarriageLayout, fileNames.marriages, fileNames.names, nameCount,
+             used, report);
+  report.endOfKind(ProblemKind::kSlotOutside);
+  if (report.total() == 0) return kCheckSound;
+  out << counted(static_cast<std::size_t>(report.total()), "problem") << " found.\n";
+  return kCheckFaultsFound;
 }
 
-int checkDataDirectory(FileSystem& fileSystem, const std::string& dir, std::ostream& out) {
+DirectoryContents readCheckedDirectory(FileSystem& fileSystem, const std::string& dir,
+                                       std::string_view command, JournalHandling journal,
+                                       std::ostream& out) {
+  DirectoryContents contents;
+  const auto cannot = [&]() -> std::ostream& {
+    return out << "Cannot " << command << ' ' << dir << ": ";
+  };
   const std::string path = directoryPrefix(dir);
   const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
   if (!listing.ok()) {
-    out << "Cannot check " << dir << ": " << std::strerror(listing.error) << '\n';
-    return kCheckUnreadable;
+    cannot() << std::strerror(listing.error) << '\n';
+    return contents;
   }
 
   // A pending run comes first, and whatever the files are like, they are
   // not yet what it leaves.
-  const std::string journal = journalLine(fileSystem, path, listing.value);
-  if (!journal.empty()) out << journal << '\n';
-  const auto verdict = [&](int status) { return journal.empty() ? status : kCheckFaultsFound; };
+  if (const std::string line = journalLine(fileSystem, path, listing.value); !line.empty()) {
+    out << line << '\n';
+    contents.journalPending = true;
+    if (journal == JournalHandling::kStop) return contents;
+  }
 
   const std::array<std::string, 3> wanted = {"name2.dat", "indiv2.dat", "marr2.dat"};
   std::array<std::string, 3> found;
@@ -431,17 +452,17 @@ int checkDataDirectory(FileSystem& fileSystem, const std::string& dir, std::ostr
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       if (!equalsIgnoringCase(name, wanted[i])) continue;
       if (!found[i].empty()) {
-        out << "Cannot check " << dir << ": it holds both " << found[i] << " and " << name
-            << ", which differ only in letter case\n";
-        return verdict(kCheckUnreadable);
+        cannot() << "it holds both " << found[i] << " and " << name
+                 << ", which differ only in letter case\n";
+        return contents;
       }
       found[i] = name;
     }
   }
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (found[i].empty()) {
-      out << "Cannot check " << dir << ": there is no " << upperCased(wanted[i]) << " in it\n";
-      return verdict(kCheckUnreadable);
+      cannot() << "there is no " << upperCased(wanted[i]) << " in it\n";
+      return contents;
     }
   }
   DataFileNames names;
@@ -449,26 +470,39 @@ int checkDataDirectory(FileSystem& fileSystem, const std::string& dir, std::ostr
   names.indiv2 = found[1];
   names.marr2 = found[2];
   if (const std::string reason = unusableDataFile(fileSystem, path, names); !reason.empty()) {
-    out << "Cannot check " << dir << ": " << reason << '\n';
-    return verdict(kCheckUnreadable);
+    cannot() << reason << '\n';
+    return contents;
   }
 
-  std::array<std::vector<std::uint8_t>, 3> contents;
+  std::array<std::vector<std::uint8_t>, 3> bytes;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     ReadFile file = readWholeFile(fileSystem, path + found[i]);
     if (!file.why.empty()) {
-      out << "Cannot check " << dir << ": " << found[i] << " cannot be read: " << file.why << '\n';
-      return verdict(kCheckUnreadable);
+      cannot() << found[i] << " cannot be read: " << file.why << '\n';
+      return contents;
     }
-    contents[i] = std::move(file.bytes);
+    bytes[i] = std::move(file.bytes);
   }
 
-  DataFiles files;
-  files.names = std::move(contents[0]);
-  files.individuals = std::move(contents[1]);
-  files.marriages = std::move(contents[2]);
-  const CheckedFileNames fileNames{found[0], found[1], found[2]};
-  return verdict(checkDataFileContents(files, fileNames, out));
+  CheckedDirectory& checked = contents.checked.emplace();
+  checked.files.names = std::move(bytes[0]);
+  checked.files.individuals = std::move(bytes[1]);
+  checked.files.marriages = std::move(bytes[2]);
+  checked.fileNames = CheckedFileNames{found[0], found[1], found[2]};
+  return contents;
+}
+
+int checkDataDirectory(const std::string& dir, std::ostream& out) {
+  return checkDataDirectory(processFileSystem(), dir, out);
+}
+
+int checkDataDirectory(FileSystem& fileSystem, const std::string& dir, std::ostream& out) {
+  const DirectoryContents contents =
+      readCheckedDirectory(fileSystem, dir, "check", JournalHandling::kGoOn, out);
+  const int status = contents.checked ? checkDataFileContents(contents.checked->files,
+                                                              contents.checked->fileNames, out)
+                                      : kCheckUnreadable;
+  return contents.journalPending ? kCheckFaultsFound : status;
 }
 
 }  // namespace treskavine

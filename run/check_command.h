@@ -17,8 +17,10 @@
 #ifndef TRESKAVINE_RUN_CHECK_COMMAND_H_
 #define TRESKAVINE_RUN_CHECK_COMMAND_H_
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "storage/data_directory.h"
 
@@ -59,6 +61,41 @@ int checkDataDirectory(FileSystem& fileSystem, const std::string& dir, std::ostr
 // The same checks on files already read: kCheckSound or kCheckFaultsFound.
 int checkDataFileContents(const DataFiles& files, const CheckedFileNames& fileNames,
                           std::ostream& out);
+
+// The three files of a data directory as a command that only reads finds
+// them, under the names they have there.
+struct CheckedDirectory {
+  DataFiles files;
+  CheckedFileNames fileNames;
+};
+
+// What a command that only reads finds in a data directory.
+struct DirectoryContents {
+  // A treskavine.journal is there: a run that is not over yet, or a journal
+  // that this program did not write.
+  bool journalPending = false;
+  // Nothing when the directory or a file cannot be read.
+  std::optional<CheckedDirectory> checked;
+};
+enum class JournalHandling { kGoOn, kStop };
+
+// Finds the three files of `dir` without regard to the letter case of their
+// names and reads each whole, opened for reading only and never waiting;
+// nothing is locked or written. A treskavine.journal is reported first, on a
+// line of its own, as the check reports it; with kStop nothing more is done
+// then. A data file that unusableDataFile refuses is never opened. When the
+// directory or one of the files cannot be read, or two entries differ only
+// in letter case, writes one line "Cannot COMMAND DIR: " and the reason.
+DirectoryContents readCheckedDirectory(FileSystem& fileSystem, const std::string& dir,
+                                       std::string_view command, JournalHandling journal,
+                                       std::ostream& out);
+
+// Of the checks, only the faults for which a run refuses the files before it
+// writes anything: a file that does not hold whole records, a name slot of an
+// undeleted record (records 1 on) pointing at or past the end of NAME2.DAT.
+// Writes them as the check does, then the count line "N problems found.";
+// writes nothing for sound files. Returns kCheckSound or kCheckFaultsFound.
+int checkRunRefusals(const DataFiles& files, const CheckedFileNames& fileNames, std::ostream& out);
 
 }  // namespace treskavine
 

@@ -18,6 +18,7 @@
 #include "run/check_command.h"
 #include "run/program_flow.h"
 #include "run/restore_command.h"
+#include "run/survey_command.h"
 #include "storage/file_system.h"
 
 namespace {
@@ -29,6 +30,8 @@ constexpr const char* kUsage =
     "       treskavine --dry-run  the same dialogue; changes nothing and writes the\n"
     "                             change report as a preview file (also -n)\n"
     "       treskavine --check DIR  check a PAF data directory; changes nothing\n"
+    "       treskavine --survey DIR the place names of DIR by kind and level, and\n"
+    "                             the answers to suggest to the level questions\n"
     "       treskavine --restore DIR/treskavine-backup-YYYYMMDD-HHMMSS\n"
     "                             put the files of a backup folder back into DIR\n"
     "       treskavine --help | --version  (also -h, -V)\n";
@@ -57,12 +60,23 @@ constexpr const char* kDescription =
     "The files replaced are first saved in a new backup folder, so a restore\n"
     "from that folder undoes it.\n"
     "\n"
+    "--survey reads the three files of DIR and changes nothing; it takes no lock,\n"
+    "so it can run while a run waits at its menu. For birth & death (with\n"
+    "marriage), christening and burial places and each place level 1 to 4 it\n"
+    "shows how many places hold a name, the five most common names, and the\n"
+    "shares of US states, Canadian provinces, county terms and, at level four,\n"
+    "countries; it ends with the line \"Suggested answers: counties B C U,\n"
+    "states B C U\" in the order the level questions ask. It refuses, as --check\n"
+    "does, a folder with an interrupted run pending and files that a run would\n"
+    "refuse (a partial record, a name pointer past the end of NAME2.DAT).\n"
+    "\n"
     "Exit status: 0 after the exit prompt; the error number of a run-time error\n"
     "report (2 file not found, 3 path not found, 5 access denied, 100 short read\n"
     "or bad data, 101 disk full, 150 read-only file system, 160/161 write/read\n"
     "fault, 162 other); 1 when the run cannot go on; 2 for a wrong argument\n"
     "(--check: 0 sound, 1 faults found, 2 unreadable; --restore: 0 done, 1\n"
-    "refused or cancelled); 255 after Ctrl-C.\n"
+    "refused or cancelled; --survey: 0 done, 1 refused, 2 unreadable); 255\n"
+    "after Ctrl-C.\n"
     "\n"
     "After the program was killed (kill -9), nothing can restore the terminal's\n"
     "settings: type reset and Enter.\n";
@@ -128,12 +142,15 @@ int main(int argc, char** argv) {
   if (first == "--check" && arguments.size() == 2) {
     return treskavine::checkDataDirectory(arguments[1], std::cout);
   }
+  if (first == "--survey" && arguments.size() == 2) {
+    return treskavine::surveyDataDirectory(arguments[1], std::cout);
+  }
   if (first == "--restore" && arguments.size() == 2) {
     const auto console = treskavine::makeStandardConsole();
     return treskavine::restoreBackup(*console, treskavine::processFileSystem(), arguments[1],
                                      std::time(nullptr));
   }
-  if (first == "--check" || first == "--restore") {
+  if (first == "--check" || first == "--survey" || first == "--restore") {
     return wrongArguments(first + " takes one folder");
   }
   return wrongArguments("unknown argument '" + first + "'");
