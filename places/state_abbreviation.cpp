@@ -1,8 +1,10 @@
 #include "places/state_abbreviation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "places/place_country.h"
@@ -260,9 +262,18 @@ void abbreviateStateName(NameText& name) {
   name[1] = p->code[1];
 }
 
-bool abbreviatesToProvince(const NameText& name) {
-  const StateNamePattern* p = patternFor(name);
-  return p != nullptr && p >= &StateNamePatterns[kFirstProvincePattern];
+bool namesProvince(const NameText& name) {
+  if (const StateNamePattern* p = patternFor(name)) {
+    return p >= &StateNamePatterns[kFirstProvincePattern];
+  }
+  // A code standing alone is left as it is.
+  const SearchText search = searchTextOf(name);
+  const std::string_view text(search.data(), search.size());
+  if (text.find_first_not_of('\0', 2) != std::string_view::npos) return false;
+  const std::span<const StateNamePattern> provinces =
+      std::span(StateNamePatterns).subspan(kFirstProvincePattern);
+  return std::any_of(provinces.begin(), provinces.end(),
+                     [&](const StateNamePattern& p) { return p.code == text.substr(0, 2); });
 }
 
 bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices) {

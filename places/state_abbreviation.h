@@ -20,9 +20,9 @@ namespace treskavine {
 // name in which no pattern counts is left exactly as it was.
 void abbreviateStateName(NameText& name);
 
-// Whether abbreviateStateName turns the name into the code of a province of
-// Canada.
-bool abbreviatesToProvince(const NameText& name);
+// Whether the name is the code of a province of Canada (two letters, any
+// letter case), or abbreviateStateName turns it into one.
+bool namesProvince(const NameText& name);
 
 // Whether a state rule (either direction) takes up `slot` with these choices,
 // before the foreign-place test.

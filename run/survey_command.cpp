@@ -136,7 +136,7 @@ class Surveyor {
       facts.known = true;
       facts.usState = detectUsPlace(recordKind, DetectionMode::kPlain, slot, record, oldNames_) ==
                       UsPlaceClass::kState;
-      facts.province = abbreviatesToProvince(name(pointer));
+      facts.province = namesProvince(name(pointer));
       facts.countyTerm = endsInCountyTerm(name(pointer));
       facts.country = countryOfName(name(pointer));
     }

@@ -1,5 +1,6 @@
 // The command line: the dialogue takes no arguments but --dry-run; --help
-// and --version win wherever they stand; --check and --restore stand alone.
+// and --version win wherever they stand; --check, --survey and --restore
+// stand alone.
 #include <gtest/gtest.h>
 
 #include "e2e/piped_run.h"
@@ -24,8 +25,8 @@ std::string joined(const std::vector<std::string>& arguments) {
 TEST(Arguments, HelpAndVersionPrintAndExitZero) {
   const PipedRun help = run({"--help"});
   EXPECT_TRUE(help.exited(0)) << help.describe();
-  for (const char* part : {"--check DIR", "--restore", "--dry-run", "-n)", "treskavine-preview-",
-                           "Exit status", "reset"}) {
+  for (const char* part : {"--check DIR", "--survey DIR", "--restore", "--dry-run", "-n)",
+                           "treskavine-preview-", "Exit status", "reset"}) {
     EXPECT_NE(help.output.find(part), std::string::npos) << part;
   }
   const PipedRun version = run({"--version"});
@@ -58,6 +59,8 @@ TEST(Arguments, WrongArgumentsAreRefusedWithTheUsageAndStatusTwo) {
                                                    {"-x"},
                                                    {"--check"},
                                                    {"--restore"},
+                                                   {"--survey"},
+                                                   {"--survey", "a", "b"},
                                                    {"--check", "a", "b"},
                                                    {"--dry-run", "--check", "a"},
                                                    {"-n", "-n"},

@@ -166,6 +166,31 @@ TEST(AddCountyTerm, ClearsEverythingAfterTheNewTerm) {
   EXPECT_EQ(name, nameText("Cook Co."));
 }
 
+TEST(CountyTerm, EndsInATermOnlyWhenTheLastWordIsOne) {
+  static const struct {
+    const char* name;
+    bool endsInTerm;
+  } cases[] = {
+      {"Cook County", true},
+      {"Cook Co.", true},
+      {"Cook CO,", true},
+      {"Orleans Par.", true},
+      {"Orleans Parish", true},
+      {"Cook Co. County", true},
+      {"Hillsborough Cou", true},
+      {"Hillsborough Co", true},
+      {"Cook Co. Il", false},
+      {"County Cork", false},
+      {"Cook", false},
+      {"Costa Contra", false},
+      {"Lake Cou", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(endsInCountyTerm(nameText(c.name)), c.endsInTerm) << c.name;
+  }
+}
+
 TEST(RemoveCountyTerm, CutsCountyAndParishTerms) {
   std::vector<TermCase> cases;
   for (const std::string& form : kCookForms) cases.push_back({form, S, "Cook"});

@@ -281,6 +281,32 @@ TEST(StateAbbreviation, NamesWithoutAPatternAreLeftExactly) {
   expectAbbreviations(cases);
 }
 
+TEST(StateAbbreviation, ProvinceNamesAreTheNamesThatGiveAProvinceCode) {
+  static const struct {
+    const char* name;
+    bool province;
+  } cases[] = {
+      {"Ontario", true},
+      {"ON.", true},
+      {"on", true},
+      {"ON", true},
+      {"Nova Scotia.", true},
+      {"Quebec", true},
+      {"Prince Edward Isl", true},
+      {"Ont.", false},
+      {"Ohio", false},
+      {"OH", false},
+      {"Alabama", false},
+      {"ONE", false},
+      {"Ontario Co.", true},
+      {"England", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(namesProvince(nameText(c.name)), c.province) << c.name;
+  }
+}
+
 TEST(StateAbbreviation, ResultIsSeventeenCharactersWhateverTheLengthHeld) {
   // Names are 17 characters as read; the edit reads none past the end of a
   // shorter text and leaves one longer than 17 at 17.

@@ -7,6 +7,7 @@ target_sources(treskavine_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/program_flow_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rebuild_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore_command_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/survey_command_test.cpp
 )
 # The test data maker, for the check's tests and its own.
 target_link_libraries(treskavine_tests PRIVATE paf_data_maker)
