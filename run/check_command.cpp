@@ -311,14 +311,9 @@ struct ReadFile {
 
 // Reads the whole of a file that unusableDataFile has let through; the open
 // does not wait, should a FIFO or a device have taken its place since.
-ReadFile readWholeFile(FileSystem& fileSystem, const std::string& path) {
-#ifdef O_NONBLOCK
-  constexpr int kFlags = O_RDONLY | O_NONBLOCK;
-#else
-  constexpr int kFlags = O_RDONLY;
-#endif
+ReadFile readWholeFile(FileSystem& fileSystem, int directory, const std::string& name) {
   ReadFile file;
-  OpenedFile opened = openFile(fileSystem, path, kFlags);
+  OpenedFile opened = openFile(fileSystem, directory, name, O_RDONLY);
   if (opened.error != 0) {
     file.why = opened.error == EISDIR ? "it is a directory" : std::strerror(opened.error);
     return file;
@@ -352,11 +347,11 @@ ReadFile readWholeFile(FileSystem& fileSystem, const std::string& path) {
 // What the check says of treskavine.journal when the directory holds one:
 // the run it belongs to is not over, so the files are not what a finished
 // run leaves. Empty when there is no journal.
-std::string journalLine(FileSystem& fileSystem, const std::string& path,
+std::string journalLine(FileSystem& fileSystem, int directory,
                         const std::vector<std::string>& listing) {
   const std::string name(kJournalName);
   if (std::find(listing.begin(), listing.end(), name) == listing.end()) return "";
-  const Outcome<FileStatus> status = fileSystem.entryStatusOf(path + name);
+  const Outcome<FileStatus> status = fileSystem.statusAt(directory, name);
   if (status.ok() && status.value.regular && !status.value.link) {
     return "An interrupted run is pending: start treskavine on this folder to finish it.";
   }
@@ -432,7 +427,14 @@ DirectoryContents readCheckedDirectory(FileSystem& fileSystem, const std::string
     return out << "Cannot " << command << ' ' << dir << ": ";
   };
   const std::string path = directoryPrefix(dir);
-  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
+  // Opened once: every file checked is an entry of this folder.
+  OpenedFile held = openDirectoryPath(fileSystem, path);
+  if (held.error != 0) {
+    cannot() << std::strerror(held.error) << '\n';
+    return contents;
+  }
+  const int directory = held.descriptor.get();
+  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(directory);
   if (!listing.ok()) {
     cannot() << std::strerror(listing.error) << '\n';
     return contents;
@@ -440,7 +442,7 @@ DirectoryContents readCheckedDirectory(FileSystem& fileSystem, const std::string
 
   // A pending run comes first, and whatever the files are like, they are
   // not yet what it leaves.
-  if (const std::string line = journalLine(fileSystem, path, listing.value); !line.empty()) {
+  if (const std::string line = journalLine(fileSystem, directory, listing.value); !line.empty()) {
     out << line << '\n';
     contents.journalPending = true;
     if (journal == JournalHandling::kStop) return contents;
@@ -469,14 +471,14 @@ DirectoryContents readCheckedDirectory(FileSystem& fileSystem, const std::string
   names.name2 = found[0];
   names.indiv2 = found[1];
   names.marr2 = found[2];
-  if (const std::string reason = unusableDataFile(fileSystem, path, names); !reason.empty()) {
+  if (const std::string reason = unusableDataFile(fileSystem, directory, names); !reason.empty()) {
     cannot() << reason << '\n';
     return contents;
   }
 
   std::array<std::vector<std::uint8_t>, 3> bytes;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    ReadFile file = readWholeFile(fileSystem, path + found[i]);
+    ReadFile file = readWholeFile(fileSystem, directory, found[i]);
     if (!file.why.empty()) {
       cannot() << found[i] << " cannot be read: " << file.why << '\n';
       return contents;

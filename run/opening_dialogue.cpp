@@ -158,20 +158,16 @@ std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState&
     showOpeningScreens(console, state);
     if (state.quitKey == 'Q') return nullptr;
 
-    if (!state.dryRun) {
-      const RecoveryOutcome recovery = recoverInterruptedRun(state.dataPath);
-      if (recovery != RecoveryOutcome::kNothingToDo) {
-        reportRecovery(console, state.dataPath, recovery);
-      }
-    }
-
     ProbeOutcome probe = probeDataDirectory(
         state.dataPath, state.dryRun ? DirectoryAccess::kReadOnly : DirectoryAccess::kReplace);
+    if (probe.recovery != RecoveryOutcome::kNothingToDo) {
+      reportRecovery(console, state.dataPath, probe.recovery);
+    }
     switch (probe.result) {
       case ProbeResult::kFound: {
         if (!state.dryRun) return std::move(probe.directory);
         // The lock is held now, so a journal found is not a live run's.
-        if (interruptedRunPending(probe.directory->fileSystem(), probe.directory->path())) {
+        if (interruptedRunPending(probe.directory->fileSystem(), probe.directory->descriptor())) {
           reportPendingRun(console, state.dataPath);
           break;
         }

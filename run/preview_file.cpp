@@ -17,12 +17,6 @@ namespace treskavine {
 
 namespace {
 
-#ifdef O_NOFOLLOW
-constexpr int kNoFollow = O_NOFOLLOW;
-#else
-constexpr int kNoFollow = 0;  // Windows: CREATE_NEW never follows a link to an existing file
-#endif
-
 constexpr int kMostAttempts = 1000;
 
 std::filesystem::path pathOf(const std::string& text) {
@@ -69,9 +63,13 @@ std::string previewFileName(std::time_t now, int attempt) {
 std::string writePreviewFile(FileSystem& fileSystem, const std::string& folder, std::time_t now,
                              std::string_view contents) {
   const std::string prefix = directoryPrefix(folder);
+  OpenedFile held = openDirectoryPath(fileSystem, prefix);
+  if (held.error != 0) throw IoError{errorNumberOf(held.error, true), kLocationPreviewCreate};
   for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
-    const std::string path = prefix + previewFileName(now, attempt);
-    OpenedFile file = openFile(fileSystem, path, O_WRONLY | O_CREAT | O_EXCL | kNoFollow, 0644);
+    const std::string name = previewFileName(now, attempt);
+    const std::string path = prefix + name;
+    OpenedFile file =
+        openFile(fileSystem, held.descriptor.get(), name, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (file.error == EEXIST) continue;
     if (file.error != 0) {
       throw IoError{errorNumberOf(file.error, true), kLocationPreviewCreate};

@@ -75,15 +75,15 @@ struct BackupEntry {
 };
 using BackupContents = std::array<std::optional<BackupEntry>, kRestoredFileCount>;
 
-BackupEntry readBackupFile(FileSystem& fileSystem, const std::string& folderPath,
-                           const std::string& name, const RestoredFile& file) {
+BackupEntry readBackupFile(FileSystem& fileSystem, int folder, const std::string& name,
+                           const RestoredFile& file) {
   // Looked at before it is opened: some systems refuse to open a folder.
-  const Outcome<FileStatus> found = fileSystem.statusOf(folderPath + name);
+  const Outcome<FileStatus> found = fileSystem.statusAt(folder, name);
   if (!found.ok()) fail(found.error, file.subject, LocationOperation::kStatus);
   if (!found.value.regular) {
     throw Refusal{"The backup folder is not complete: its " + name + " is not a file."};
   }
-  OpenedFile opened = openFile(fileSystem, folderPath + name, O_RDONLY);
+  OpenedFile opened = openFile(fileSystem, folder, name, O_RDONLY);
   if (opened.error != 0) fail(opened.error, file.subject, LocationOperation::kOpen);
   const Outcome<FileStatus> status = fileSystem.status(opened.descriptor.get());
   if (!status.ok()) fail(status.error, file.subject, LocationOperation::kStatus);
@@ -104,15 +104,18 @@ BackupEntry readBackupFile(FileSystem& fileSystem, const std::string& folderPath
   return entry;
 }
 
-BackupContents readBackup(FileSystem& fileSystem, const RestorePaths& paths) {
-  const std::string folderPath = paths.dataPath + paths.folder + "/";
-  const Outcome<FileStatus> status = fileSystem.statusOf(paths.dataPath + paths.folder);
+BackupContents readBackup(FileSystem& fileSystem, int dataDirectory, const RestorePaths& paths) {
+  const Outcome<FileStatus> status = fileSystem.statusAt(dataDirectory, paths.folder);
   if (status.error == ENOENT || status.error == ENOTDIR ||
       (status.ok() && !status.value.directory)) {
     throw Refusal{"There is no folder " + paths.dataPath + paths.folder + "."};
   }
   if (!status.ok()) fail(status.error, LocationSubject::kBackupFolder, LocationOperation::kStatus);
-  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(folderPath);
+  OpenedFile folder = openFile(fileSystem, dataDirectory, paths.folder, O_RDONLY | O_DIRECTORY);
+  if (folder.error != 0)
+    fail(folder.error, LocationSubject::kBackupFolder, LocationOperation::kOpen);
+  const Outcome<std::vector<std::string>> listing =
+      fileSystem.listDirectory(folder.descriptor.get());
   if (!listing.ok()) fail(listing.error, LocationSubject::kBackupFolder, LocationOperation::kList);
   const MatchedNames names = matchNames(listing.value, "The backup folder");
   BackupContents contents;
@@ -122,7 +125,7 @@ BackupContents readBackup(FileSystem& fileSystem, const RestorePaths& paths) {
       throw Refusal{"The backup folder is not complete: it has no " +
                     std::string(kRestoredFiles[i].shownName) + "."};
     }
-    contents[i] = readBackupFile(fileSystem, folderPath, *names[i], kRestoredFiles[i]);
+    contents[i] = readBackupFile(fileSystem, folder.descriptor.get(), *names[i], kRestoredFiles[i]);
   }
   return contents;
 }
@@ -130,8 +133,12 @@ BackupContents readBackup(FileSystem& fileSystem, const RestorePaths& paths) {
 // The lock that every run takes on its data directory, held while the
 // descriptor is open. A file system without such locks is worked on
 // without one, as a run does.
-Descriptor holdDataDirectory(FileSystem& fileSystem, const std::string& dataPath) {
-  OpenedFile directory = openFile(fileSystem, dataPath, O_RDONLY | O_DIRECTORY);
+Descriptor holdDataDirectory(FileSystem& fileSystem, const RestorePaths& paths) {
+  const std::string& dataPath = paths.dataPath;
+  OpenedFile directory = openDirectoryPath(fileSystem, dataPath);
+  if (directory.error == ENOENT || directory.error == ENOTDIR) {
+    throw Refusal{"There is no folder " + paths.dataPath + paths.folder + "."};
+  }
   if (directory.error != 0) {
     fail(directory.error, LocationSubject::kDirectory, LocationOperation::kOpen);
   }
@@ -148,14 +155,14 @@ struct CurrentFile {
 };
 using CurrentFiles = std::array<std::optional<CurrentFile>, kRestoredFileCount>;
 
-CurrentFiles currentFilesOf(FileSystem& fileSystem, const std::string& dataPath) {
-  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(dataPath);
+CurrentFiles currentFilesOf(FileSystem& fileSystem, int dataDirectory) {
+  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(dataDirectory);
   if (!listing.ok()) fail(listing.error, LocationSubject::kDirectory, LocationOperation::kList);
   const MatchedNames names = matchNames(listing.value, "The data directory");
   CurrentFiles files;
   for (std::size_t i = 0; i < kRestoredFileCount; ++i) {
     if (!names[i]) continue;
-    const Outcome<FileStatus> status = fileSystem.statusOf(dataPath + *names[i]);
+    const Outcome<FileStatus> status = fileSystem.statusAt(dataDirectory, *names[i]);
     if (!status.ok()) fail(status.error, kRestoredFiles[i].subject, LocationOperation::kStatus);
     if (!status.value.regular) {
       throw Refusal{"The data directory's " + *names[i] + " is not a file."};
@@ -256,17 +263,19 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
                        std::time_t now) {
   const RestorePaths paths = restorePathsOf(argument);
   if (!paths.valid) throw Refusal{"'" + argument + "' names no backup folder."};
-  const BackupContents backup = readBackup(fileSystem, paths);
+  // The data directory is opened once and held: every later step names
+  // its entries relative to it.
+  const Descriptor held = holdDataDirectory(fileSystem, paths);
+  const BackupContents backup = readBackup(fileSystem, held.get(), paths);
 
-  const RecoveryOutcome recovery = recoverInterruptedRun(fileSystem, paths.dataPath);
+  const RecoveryOutcome recovery = recoverInterruptedRun(fileSystem, held.get());
   if (recovery != RecoveryOutcome::kNothingToDo) {
     writeLine(console, "An interrupted run in " + paths.dataPath +
                            (recovery == RecoveryOutcome::kCompleted
                                 ? " was completed."
                                 : " was undone; your files are as they were."));
   }
-  const Descriptor held = holdDataDirectory(fileSystem, paths.dataPath);
-  const CurrentFiles current = currentFilesOf(fileSystem, paths.dataPath);
+  const CurrentFiles current = currentFilesOf(fileSystem, held.get());
 
   showPlan(console, paths, backup, current);
   const int key = console.readKey();
@@ -280,7 +289,7 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
   const std::string note = restoreNote(now, paths, current);
   std::string saved;
   try {
-    saved = commitFiles(fileSystem, paths.dataPath, restoreRequest(backup, current, note), now);
+    saved = commitFiles(fileSystem, held.get(), restoreRequest(backup, current, note), now);
   } catch (const CommitUndone& undone) {
     writeLine(console, runtimeErrorReport(undone.cause));
     writeLine(console, "The restore was undone; your files are as they were.");

@@ -89,18 +89,17 @@ Fingerprint fingerprintOf(std::span<const std::uint8_t> bytes) {
   return {bytes.size(), crc32(bytes)};
 }
 
-// Does the file layer's work in one directory for one unit, turning every
-// failure into an IoError at a location of that unit.
+// Does the file layer's work in the data directory, held open as
+// `directory`, for one unit, turning every failure into an IoError at a
+// location of that unit. Every entry is named relative to the data
+// directory or to a folder opened from it.
 class DirectoryWork {
  public:
-  DirectoryWork(FileSystem& fileSystem, std::string path, LocationUnit unit)
-      : fileSystem_(fileSystem), path_(std::move(path)), unit_(unit) {}
+  DirectoryWork(FileSystem& fileSystem, int directory, LocationUnit unit)
+      : fileSystem_(fileSystem), directory_(directory), unit_(unit) {}
 
   FileSystem& fileSystem() { return fileSystem_; }
-  std::string pathOf(const std::string& name) const { return path_ + name; }
-  std::string pathOf(const std::string& folder, const std::string& name) const {
-    return path_ + folder + "/" + name;
-  }
+  int directory() const { return directory_; }
 
   void check(int error, LocationSubject subject, LocationOperation operation) const {
     if (error == 0) return;
@@ -113,51 +112,50 @@ class DirectoryWork {
                   errorLocation(unit_, subject, LocationOperation::kBadContents)};
   }
 
-  std::set<std::string> list(const std::string& path, LocationSubject subject) {
-    Outcome<std::vector<std::string>> listing = fileSystem_.listDirectory(path);
+  std::set<std::string> list(int folder, LocationSubject subject) {
+    Outcome<std::vector<std::string>> listing = fileSystem_.listDirectory(folder);
     check(listing.error, subject, LocationOperation::kList);
     return {listing.value.begin(), listing.value.end()};
   }
 
-  Descriptor open(const std::string& path, int flags, mode_t mode, LocationSubject subject) {
-    OpenedFile file = openFile(fileSystem_, path, flags, mode);
+  Descriptor open(int folder, const std::string& name, int flags, mode_t mode,
+                  LocationSubject subject) {
+    OpenedFile file = openFile(fileSystem_, folder, name, flags, mode);
     check(file.error, subject, LocationOperation::kOpen);
     return std::move(file.descriptor);
+  }
+
+  // A folder of the data directory, never through a link.
+  Descriptor openFolder(const std::string& name, LocationSubject subject) {
+    return open(directory_, name, O_RDONLY | O_DIRECTORY, 0, subject);
   }
 
   void close(Descriptor& descriptor, LocationSubject subject) {
     check(descriptor.close(), subject, LocationOperation::kClose);
   }
 
-  // The directory's own descriptor, opened on first use, for fsync.
   void syncDirectory() {
-    if (!directory_.isOpen()) {
-      directory_ = open(path_, O_RDONLY | O_DIRECTORY, 0, LocationSubject::kDirectory);
-    }
-    check(fileSystem_.sync(directory_.get()), LocationSubject::kDirectory,
-          LocationOperation::kSync);
+    check(fileSystem_.sync(directory_), LocationSubject::kDirectory, LocationOperation::kSync);
   }
 
   // Removes J last, its removal synced as far as the file system lets: a J
   // that a power cut brings back finds its work done, verified by its
   // checksums, and is removed again, so a failure here changes nothing.
   void removeJournal() {
-    check(fileSystem_.unlink(pathOf(std::string(kJournalName))), LocationSubject::kJournal,
+    check(fileSystem_.unlinkAt(directory_, std::string(kJournalName)), LocationSubject::kJournal,
           LocationOperation::kUnlink);
-    if (directory_.isOpen()) fileSystem_.sync(directory_.get());
+    fileSystem_.sync(directory_);
   }
 
-  void syncFolder(const std::string& folder) {
-    Descriptor descriptor =
-        open(pathOf(folder), O_RDONLY | O_DIRECTORY, 0, LocationSubject::kBackupFolder);
-    check(fileSystem_.sync(descriptor.get()), LocationSubject::kBackupFolder,
-          LocationOperation::kSync);
-    close(descriptor, LocationSubject::kBackupFolder);
+  void syncFolder(int folder) {
+    check(fileSystem_.sync(folder), LocationSubject::kBackupFolder, LocationOperation::kSync);
   }
 
-  // Size and CRC-32 of a file, read in chunks; nullopt when it does not exist.
-  std::optional<Fingerprint> fingerprint(const std::string& path, LocationSubject subject) {
-    OpenedFile file = openFile(fileSystem_, path, O_RDONLY);
+  // Size and CRC-32 of a regular file, read in chunks; nullopt when it does
+  // not exist.
+  std::optional<Fingerprint> fingerprint(int folder, const std::string& name,
+                                         LocationSubject subject) {
+    OpenedFile file = openFile(fileSystem_, folder, name, O_RDONLY);
     if (file.error == ENOENT) return std::nullopt;
     check(file.error, subject, LocationOperation::kOpen);
     const Outcome<FileStatus> status = fileSystem_.status(file.descriptor.get());
@@ -181,10 +179,12 @@ class DirectoryWork {
     return result;
   }
 
-  std::vector<std::uint8_t> readWhole(const std::string& path, LocationSubject subject) {
-    Descriptor descriptor = open(path, O_RDONLY, 0, subject);
+  std::vector<std::uint8_t> readWhole(int folder, const std::string& name,
+                                      LocationSubject subject) {
+    Descriptor descriptor = open(folder, name, O_RDONLY, 0, subject);
     const Outcome<FileStatus> status = fileSystem_.status(descriptor.get());
     check(status.error, subject, LocationOperation::kStatus);
+    if (!status.value.regular) badContents(subject);
     std::vector<std::uint8_t> bytes;
     check(readAll(fileSystem_, descriptor.get(), status.value.size, bytes), subject,
           LocationOperation::kRead);
@@ -192,11 +192,15 @@ class DirectoryWork {
     return bytes;
   }
 
-  // Creates `path` (it must not exist), writes `bytes`, gives it `mode` (and
-  // `owner` when set), fsyncs and closes it.
-  void writeNewFile(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode,
-                    const std::optional<FileStatus>& owner, LocationSubject subject) {
-    Descriptor descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600, subject);
+  // Creates the entry `name` of `folder` (it must not exist), writes
+  // `bytes`, gives it `mode` (and `owner` when set), fsyncs and closes it.
+  // `created` is set once the entry exists, so that an undo removes only
+  // what this run made.
+  void writeNewFile(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                    mode_t mode, const std::optional<FileStatus>& owner, LocationSubject subject,
+                    std::vector<bool>::reference created) {
+    Descriptor descriptor = open(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0600, subject);
+    created = true;
     check(writeAll(fileSystem_, descriptor.get(), bytes), subject, LocationOperation::kWrite);
     if (owner) {
       check(fileSystem_.changeOwner(descriptor.get(), owner->owner, owner->group), subject,
@@ -210,9 +214,8 @@ class DirectoryWork {
 
  private:
   FileSystem& fileSystem_;
-  std::string path_;
+  int directory_;
   LocationUnit unit_;
-  Descriptor directory_;
 };
 
 bool contains(const std::set<std::string>& entries, const std::string& name) {
@@ -229,43 +232,75 @@ bool matchesAny(const std::string& entry, const std::vector<std::string>& patter
                      [&](const std::string& p) { return equalsIgnoringCase(entry, p); });
 }
 
+// What an undo removes or moves back: a live commit that failed undoes only
+// the steps it finished itself (a temporary name or a staging folder that
+// was already taken is never touched); recovery undoes everything its
+// journal names, once it has checked it against the folder.
+struct MadeByRun {
+  std::vector<bool> temporary;  // per install: T was created
+  std::vector<bool> backup;     // per install: the old file's link or copy in S
+  std::vector<bool> added;      // per added file: written into S
+  std::vector<bool> aside;      // per file moved aside: moved into S
+  bool staging = false;         // S was made
+
+  static MadeByRun nothing(const Journal& journal) {
+    MadeByRun made;
+    made.temporary.assign(journal.installs.size(), false);
+    made.backup.assign(journal.installs.size(), false);
+    made.added.assign(journal.added.size(), false);
+    made.aside.assign(journal.aside.size(), false);
+    return made;
+  }
+  static MadeByRun everything(const Journal& journal) {
+    MadeByRun made;
+    made.temporary.assign(journal.installs.size(), true);
+    made.backup.assign(journal.installs.size(), true);
+    made.added.assign(journal.added.size(), true);
+    made.aside.assign(journal.aside.size(), true);
+    made.staging = true;
+    return made;
+  }
+};
+
 // --- Undo: steps 3 and 2 backwards; also recovery's way back. ---
 
-void undoRun(FileSystem& fileSystem, const std::string& path, const Journal& journal) {
-  DirectoryWork work(fileSystem, path, LocationUnit::kCommitUndo);
-  const std::set<std::string> entries = work.list(path, LocationSubject::kDirectory);
+void undoRun(FileSystem& fileSystem, int directory, const Journal& journal, const MadeByRun& made) {
+  DirectoryWork work(fileSystem, directory, LocationUnit::kCommitUndo);
+  const std::set<std::string> entries = work.list(directory, LocationSubject::kDirectory);
   for (std::size_t i = 0; i < journal.installs.size(); ++i) {
     const JournalInstall& install = journal.installs[i];
-    if (contains(entries, install.temporary)) {
-      work.check(fileSystem.unlink(work.pathOf(install.temporary)), installedFileSubject(i),
+    if (made.temporary[i] && contains(entries, install.temporary)) {
+      work.check(fileSystem.unlinkAt(directory, install.temporary), installedFileSubject(i),
                  LocationOperation::kUnlink);
     }
   }
-  if (contains(entries, journal.staging)) {
-    const std::set<std::string> kept =
-        work.list(work.pathOf(journal.staging), LocationSubject::kBackupFolder);
-    for (const JournalFile& aside : journal.aside) {
-      if (!contains(kept, aside.name)) continue;
-      work.check(fileSystem.rename(work.pathOf(journal.staging, aside.name),
-                                   work.pathOf(aside.name), false),
+  if (made.staging && contains(entries, journal.staging)) {
+    Descriptor staging = work.openFolder(journal.staging, LocationSubject::kBackupFolder);
+    const std::set<std::string> kept = work.list(staging.get(), LocationSubject::kBackupFolder);
+    for (std::size_t i = 0; i < journal.aside.size(); ++i) {
+      const JournalFile& aside = journal.aside[i];
+      if (!made.aside[i] || !contains(kept, aside.name)) continue;
+      work.check(fileSystem.renameAt(staging.get(), aside.name, directory, aside.name, false),
                  LocationSubject::kMovedAside, LocationOperation::kRename);
     }
     for (std::size_t i = 0; i < journal.installs.size(); ++i) {
       const JournalInstall& install = journal.installs[i];
-      if (!install.old || !contains(kept, install.name)) continue;
-      work.check(fileSystem.unlink(work.pathOf(journal.staging, install.name)),
-                 installedFileSubject(i), LocationOperation::kUnlink);
+      if (!install.old || !made.backup[i] || !contains(kept, install.name)) continue;
+      work.check(fileSystem.unlinkAt(staging.get(), install.name), installedFileSubject(i),
+                 LocationOperation::kUnlink);
     }
-    for (const JournalFile& added : journal.added) {
-      if (!contains(kept, added.name)) continue;
-      work.check(fileSystem.unlink(work.pathOf(journal.staging, added.name)),
-                 LocationSubject::kBackupFile, LocationOperation::kUnlink);
+    for (std::size_t i = 0; i < journal.added.size(); ++i) {
+      const JournalFile& added = journal.added[i];
+      if (!made.added[i] || !contains(kept, added.name)) continue;
+      work.check(fileSystem.unlinkAt(staging.get(), added.name), LocationSubject::kBackupFile,
+                 LocationOperation::kUnlink);
     }
     // Both directories are synced before S goes, so that the moves back out
     // of it are durable before its removal can be.
-    work.syncFolder(journal.staging);
+    work.syncFolder(staging.get());
+    work.close(staging, LocationSubject::kBackupFolder);
     work.syncDirectory();
-    work.check(fileSystem.removeDirectory(work.pathOf(journal.staging)),
+    work.check(fileSystem.removeDirectoryAt(directory, journal.staging),
                LocationSubject::kBackupFolder, LocationOperation::kRemoveDirectory);
   }
   work.syncDirectory();
@@ -274,13 +309,13 @@ void undoRun(FileSystem& fileSystem, const std::string& path, const Journal& jou
 
 // --- Finish: step 5; also recovery's way forward. Returns B's name. ---
 
-std::string finishRun(FileSystem& fileSystem, const std::string& path, const Journal& journal) {
-  DirectoryWork work(fileSystem, path, LocationUnit::kCommitFinish);
-  const std::set<std::string> entries = work.list(path, LocationSubject::kDirectory);
+std::string finishRun(FileSystem& fileSystem, int directory, const Journal& journal) {
+  DirectoryWork work(fileSystem, directory, LocationUnit::kCommitFinish);
+  const std::set<std::string> entries = work.list(directory, LocationSubject::kDirectory);
   for (std::size_t i = 0; i < journal.installs.size(); ++i) {
     const JournalInstall& install = journal.installs[i];
     if (!contains(entries, install.temporary)) continue;
-    work.check(fileSystem.rename(work.pathOf(install.temporary), work.pathOf(install.name), true),
+    work.check(fileSystem.renameAt(directory, install.temporary, directory, install.name, true),
                installedFileSubject(i), LocationOperation::kRename);
   }
   std::string backup = journal.backup;
@@ -288,16 +323,16 @@ std::string finishRun(FileSystem& fileSystem, const std::string& path, const Jou
     // B was free when the commit began and the lock keeps other runs away;
     // should someone have made a folder of that name since, the next free
     // suffix serves.
-    int error = fileSystem.rename(work.pathOf(journal.staging), work.pathOf(backup), false);
+    int error = fileSystem.renameAt(directory, journal.staging, directory, backup, false);
     for (int suffix = 2; (error == EEXIST || error == ENOTEMPTY) && suffix < 100; ++suffix) {
       backup = journal.backup + "-" + std::to_string(suffix);
-      error = fileSystem.rename(work.pathOf(journal.staging), work.pathOf(backup), false);
+      error = fileSystem.renameAt(directory, journal.staging, directory, backup, false);
     }
     work.check(error, LocationSubject::kBackupFolder, LocationOperation::kRename);
   }
   for (const JournalFile& discarded : journal.discarded) {
     if (!contains(entries, discarded.name)) continue;
-    work.check(fileSystem.unlink(work.pathOf(discarded.name)), LocationSubject::kDiscarded,
+    work.check(fileSystem.unlinkAt(directory, discarded.name), LocationSubject::kDiscarded,
                LocationOperation::kUnlink);
   }
   work.syncDirectory();
@@ -323,30 +358,32 @@ struct PlannedInstall {
 
 class Commit {
  public:
-  Commit(FileSystem& fileSystem, const std::string& path, const CommitRequest& request,
-         std::time_t now)
+  Commit(FileSystem& fileSystem, int directory, const CommitRequest& request, std::time_t now)
       : fileSystem_(fileSystem),
-        path_(path),
+        directory_(directory),
         request_(request),
         now_(now),
-        work_(fileSystem, path, LocationUnit::kCommitPrepare) {}
+        work_(fileSystem, directory, LocationUnit::kCommitPrepare) {}
 
   std::string run() {
     try {
       plan();
+      made_ = MadeByRun::nothing(journal_);
       writeJournal();
       prepare();
       commitPoint();
     } catch (const IoError& cause) {
+      staging_.close();
+      journalFile_.close();
       if (!journalCreated_) throw CommitUndone{cause};
       try {
-        undoRun(fileSystem_, path_, journal_);
+        undoRun(fileSystem_, directory_, journal_, made_);
       } catch (const IoError&) {
         throw cause;
       }
       throw CommitUndone{cause};
     }
-    return finishRun(fileSystem_, path_, journal_);
+    return finishRun(fileSystem_, directory_, journal_);
   }
 
  private:
@@ -375,7 +412,7 @@ class Commit {
 
   void plan() {
     checkBackupFileNames();
-    const std::set<std::string> entries = work_.list(path_, LocationSubject::kDirectory);
+    const std::set<std::string> entries = work_.list(directory_, LocationSubject::kDirectory);
     for (std::size_t i = 0; i < request_.installs.size(); ++i) {
       const FileInstall& install = request_.installs[i];
       PlannedInstall planned{&install, std::nullopt};
@@ -386,14 +423,14 @@ class Commit {
       entry.newSize = fresh.size;
       entry.newCrc = fresh.crc;
       if (contains(entries, install.name) && !matchesAny(install.name, request_.moveAside)) {
-        const Outcome<FileStatus> status = fileSystem_.statusOf(path_ + install.name);
+        const Outcome<FileStatus> status = fileSystem_.statusAt(directory_, install.name);
         work_.check(status.error, installedFileSubject(i), LocationOperation::kStatus);
         if (!status.value.regular) work_.badContents(installedFileSubject(i));
         planned.old = status.value;
         const std::optional<Fingerprint> old =
             install.currentContents
                 ? fingerprintOf(*install.currentContents)
-                : work_.fingerprint(path_ + install.name, installedFileSubject(i));
+                : work_.fingerprint(directory_, install.name, installedFileSubject(i));
         if (!old) work_.check(ENOENT, installedFileSubject(i), LocationOperation::kOpen);
         entry.old = JournalFile{install.name, old->size, old->crc};
       }
@@ -406,10 +443,10 @@ class Commit {
       if (!aside && !discard) continue;
       const LocationSubject subject =
           aside ? LocationSubject::kMovedAside : LocationSubject::kDiscarded;
-      const Outcome<FileStatus> status = fileSystem_.statusOf(path_ + entry);
+      const Outcome<FileStatus> status = fileSystem_.statusAt(directory_, entry);
       work_.check(status.error, subject, LocationOperation::kStatus);
       if (!status.value.regular) continue;
-      const std::optional<Fingerprint> print = work_.fingerprint(path_ + entry, subject);
+      const std::optional<Fingerprint> print = work_.fingerprint(directory_, entry, subject);
       if (!print) continue;
       (aside ? journal_.aside : journal_.discarded)
           .push_back(JournalFile{entry, print->size, print->crc});
@@ -433,8 +470,8 @@ class Commit {
   void writeJournal() {
     const std::string text = encodeJournal(journal_);
     journalBody_ = text.size();
-    journalFile_ = work_.open(path_ + std::string(kJournalName), O_RDWR | O_CREAT | O_EXCL, 0600,
-                              LocationSubject::kJournal);
+    journalFile_ = work_.open(directory_, std::string(kJournalName), O_RDWR | O_CREAT | O_EXCL,
+                              0600, LocationSubject::kJournal);
     journalCreated_ = true;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size());
@@ -446,11 +483,12 @@ class Commit {
   }
 
   void prepare() {
-    const std::string& staging = journal_.staging;
-    work_.check(fileSystem_.makeDirectory(path_ + staging, kFolderMode),
+    work_.check(fileSystem_.makeDirectoryAt(directory_, journal_.staging, kFolderMode),
                 LocationSubject::kBackupFolder, LocationOperation::kMakeDirectory);
+    made_.staging = true;
     // S's own entry is made durable before anything is put into it.
     work_.syncDirectory();
+    staging_ = work_.openFolder(journal_.staging, LocationSubject::kBackupFolder);
     const bool root = processIsSuperuser();
     bool copying = false;
     for (std::size_t i = 0; i < planned_.size(); ++i) {
@@ -459,8 +497,11 @@ class Commit {
       const std::string& name = planned.request->name;
       const LocationSubject subject = installedFileSubject(i);
       if (!copying) {
-        const int linked = fileSystem_.link(path_ + name, work_.pathOf(staging, name));
-        if (linked == 0) continue;
+        const int linked = fileSystem_.linkAt(directory_, name, staging_.get(), name);
+        if (linked == 0) {
+          made_.backup[i] = true;
+          continue;
+        }
         if (!hardLinksUnsupported(linked)) work_.check(linked, subject, LocationOperation::kLink);
         copying = true;
       }
@@ -469,24 +510,28 @@ class Commit {
       if (planned.request->currentContents) {
         old = *planned.request->currentContents;
       } else {
-        read = work_.readWhole(path_ + name, subject);
+        read = work_.readWhole(directory_, name, subject);
         old = read;
       }
-      work_.writeNewFile(work_.pathOf(staging, name), old, planned.old->mode,
-                         root ? planned.old : std::nullopt, subject);
+      work_.writeNewFile(staging_.get(), name, old, planned.old->mode,
+                         root ? planned.old : std::nullopt, subject, made_.backup[i]);
     }
     writeBackupFiles(root);
     for (std::size_t i = 0; i < planned_.size(); ++i) {
       const PlannedInstall& planned = planned_[i];
       const mode_t mode = planned.old ? planned.old->mode : planned.request->modeWhenNew;
-      work_.writeNewFile(path_ + journal_.installs[i].temporary, planned.request->contents, mode,
-                         root ? planned.old : std::nullopt, installedFileSubject(i));
+      work_.writeNewFile(directory_, journal_.installs[i].temporary, planned.request->contents,
+                         mode, root ? planned.old : std::nullopt, installedFileSubject(i),
+                         made_.temporary[i]);
     }
-    for (const JournalFile& aside : journal_.aside) {
-      work_.check(fileSystem_.rename(path_ + aside.name, work_.pathOf(staging, aside.name), false),
+    for (std::size_t i = 0; i < journal_.aside.size(); ++i) {
+      const std::string& name = journal_.aside[i].name;
+      work_.check(fileSystem_.renameAt(directory_, name, staging_.get(), name, false),
                   LocationSubject::kMovedAside, LocationOperation::kRename);
+      made_.aside[i] = true;
     }
-    work_.syncFolder(staging);
+    work_.syncFolder(staging_.get());
+    work_.close(staging_, LocationSubject::kBackupFolder);
     work_.syncDirectory();
   }
 
@@ -501,9 +546,10 @@ class Commit {
       }
     }
     const mode_t mode = like ? static_cast<mode_t>(like->mode & 0666) : 0644;
-    for (const BackupFile& file : request_.backupFiles) {
-      work_.writeNewFile(work_.pathOf(journal_.staging, file.name), file.contents, mode,
-                         root ? like : std::nullopt, LocationSubject::kBackupFile);
+    for (std::size_t i = 0; i < request_.backupFiles.size(); ++i) {
+      const BackupFile& file = request_.backupFiles[i];
+      work_.writeNewFile(staging_.get(), file.name, file.contents, mode, root ? like : std::nullopt,
+                         LocationSubject::kBackupFile, made_.added[i]);
     }
   }
 
@@ -518,13 +564,15 @@ class Commit {
   }
 
   FileSystem& fileSystem_;
-  const std::string& path_;
+  int directory_;
   const CommitRequest& request_;
   std::time_t now_;
   DirectoryWork work_;
   Journal journal_;
+  MadeByRun made_;
   std::vector<PlannedInstall> planned_;
   Descriptor journalFile_;
+  Descriptor staging_;
   std::size_t journalBody_ = 0;
   bool journalCreated_ = false;
 };
@@ -545,9 +593,21 @@ std::string backupFolderName(std::time_t now) {
   return std::string(kBackupPrefix) + stamp;
 }
 
+std::string commitFiles(FileSystem& fileSystem, int directory, const CommitRequest& request,
+                        std::time_t now) {
+  return Commit(fileSystem, directory, request, now).run();
+}
+
 std::string commitFiles(FileSystem& fileSystem, const std::string& path,
                         const CommitRequest& request, std::time_t now) {
-  return Commit(fileSystem, path, request, now).run();
+  OpenedFile directory = openDirectoryPath(fileSystem, path);
+  if (directory.error != 0) {
+    throw CommitUndone{
+        IoError{errorNumberOf(directory.error, false),
+                errorLocation(LocationUnit::kCommitPrepare, LocationSubject::kDirectory,
+                              LocationOperation::kOpen)}};
+  }
+  return commitFiles(fileSystem, directory.descriptor.get(), request, now);
 }
 
 CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldFiles,
@@ -571,13 +631,12 @@ std::string commitDataFiles(const DataDirectory& directory, const DataFiles& old
   if (directory.access() == DirectoryAccess::kReadOnly) {
     throw std::logic_error("a directory held for reading only is never changed");
   }
-  return commitFiles(directory.fileSystem(), directory.path(),
+  return commitFiles(directory.fileSystem(), directory.descriptor(),
                      dataFilesRequest(directory.names(), oldFiles, newFiles, backupFiles), now);
 }
 
-bool interruptedRunPending(FileSystem& fileSystem, const std::string& path) {
-  const Outcome<FileStatus> journal =
-      fileSystem.statusOf(directoryPrefix(path) + std::string(kJournalName));
+bool interruptedRunPending(FileSystem& fileSystem, int directory) {
+  const Outcome<FileStatus> journal = fileSystem.statusAt(directory, std::string(kJournalName));
   return journal.error != ENOENT && journal.error != ENOTDIR;
 }
 
@@ -585,16 +644,18 @@ RecoveryOutcome recoverInterruptedRun(const std::string& path) {
   return recoverInterruptedRun(processFileSystem(), path);
 }
 
-RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string& givenPath) {
-  const std::string path = directoryPrefix(givenPath);
-  DirectoryWork work(fileSystem, path, LocationUnit::kRecovery);
-  OpenedFile directory = openFile(fileSystem, path, O_RDONLY | O_DIRECTORY);
+RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string& path) {
+  OpenedFile directory = openDirectoryPath(fileSystem, path);
   if (directory.error != 0) return RecoveryOutcome::kNothingToDo;
   if (fileSystem.lockExclusive(directory.descriptor.get()) == EWOULDBLOCK) {
     return RecoveryOutcome::kNothingToDo;
   }
+  return recoverInterruptedRun(fileSystem, directory.descriptor.get());
+}
 
-  OpenedFile journalFile = openFile(fileSystem, work.pathOf(std::string(kJournalName)), O_RDONLY);
+RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory) {
+  DirectoryWork work(fileSystem, directory, LocationUnit::kRecovery);
+  OpenedFile journalFile = openFile(fileSystem, directory, std::string(kJournalName), O_RDONLY);
   if (journalFile.error == ENOENT) return RecoveryOutcome::kNothingToDo;
   work.check(journalFile.error, LocationSubject::kJournal, LocationOperation::kOpen);
   const Outcome<FileStatus> status = fileSystem.status(journalFile.descriptor.get());
@@ -614,13 +675,13 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string&
   }
   const Journal& journal = decoded->journal;
   if (!decoded->committed) {
-    undoRun(fileSystem, path, journal);
+    undoRun(fileSystem, directory, journal, MadeByRun::everything(journal));
     return RecoveryOutcome::kUndone;
   }
 
   // Committed: every new file must be there, under its temporary name or
   // already under its own, with the contents the journal names.
-  const std::set<std::string> entries = work.list(path, LocationSubject::kDirectory);
+  const std::set<std::string> entries = work.list(directory, LocationSubject::kDirectory);
   bool complete = true;
   bool anyInstalled = false;
   for (std::size_t i = 0; i < journal.installs.size(); ++i) {
@@ -628,10 +689,10 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string&
     const LocationSubject subject = installedFileSubject(i);
     if (contains(entries, install.temporary)) {
       const std::optional<Fingerprint> print =
-          work.fingerprint(work.pathOf(install.temporary), subject);
+          work.fingerprint(directory, install.temporary, subject);
       if (!print || !(*print == newFingerprint(install))) complete = false;
     } else {
-      const std::optional<Fingerprint> print = work.fingerprint(work.pathOf(install.name), subject);
+      const std::optional<Fingerprint> print = work.fingerprint(directory, install.name, subject);
       if (!print || !(*print == newFingerprint(install))) {
         complete = false;
       } else if (!install.old ||
@@ -642,13 +703,13 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string&
     }
   }
   if (complete) {
-    finishRun(fileSystem, path, journal);
+    finishRun(fileSystem, directory, journal);
     return RecoveryOutcome::kCompleted;
   }
   if (!anyInstalled) {
     // An undo after a failed commit record was cut short: the old files
     // never left their places.
-    undoRun(fileSystem, path, journal);
+    undoRun(fileSystem, directory, journal, MadeByRun::everything(journal));
     return RecoveryOutcome::kUndone;
   }
   work.badContents(LocationSubject::kJournal);

@@ -75,10 +75,14 @@ struct CommitRequest {
   // running as root), or 0644 when no file is backed up.
   std::vector<BackupFile> backupFiles;
 };
-// `path` ends in '/'. Returns the backup folder's name; throws as
-// commitDataFiles, and std::invalid_argument, before anything is done, when
-// a name of `backupFiles` is that of an install or of an entry moved aside
-// (without regard to case), or appears twice.
+// Commits in the directory held open as `directory`, whose lock the caller
+// holds; every entry is named relative to it. Returns the backup folder's
+// name; throws as commitDataFiles, and std::invalid_argument, before
+// anything is done, when a name of `backupFiles` is that of an install or
+// of an entry moved aside (without regard to case), or appears twice.
+std::string commitFiles(FileSystem& fileSystem, int directory, const CommitRequest& request,
+                        std::time_t now);
+// The same in the directory `path`, opened for the commit (for tests).
 std::string commitFiles(FileSystem& fileSystem, const std::string& path,
                         const CommitRequest& request, std::time_t now);
 
@@ -90,19 +94,20 @@ CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldF
                                const DataFiles& newFiles,
                                const std::vector<BackupFile>& backupFiles = {});
 
-enum class RecoveryOutcome { kNothingToDo, kCompleted, kUndone };
-
-// Looks in `path` (ending in '/') for the journal of an unfinished run and
-// finishes or undoes that run. Does nothing when the directory cannot be
-// opened or another open file holds its lock (a live run: the probe then
-// reports it in use). Throws IoError. The first form works through
-// processFileSystem().
+// Looks in the directory held open as `directory`, whose lock the caller
+// holds, for the journal of an unfinished run and finishes or undoes that
+// run. Throws IoError.
+RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory);
+// The same in the directory `path`, opened and locked for the call. Does
+// nothing when the directory cannot be opened or another open file holds
+// its lock (a live run). The first form works through processFileSystem().
 RecoveryOutcome recoverInterruptedRun(const std::string& path);
 RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string& path);
 
-// Whether `path` (ending in '/') holds the journal of an unfinished run, one
-// that recoverInterruptedRun would act on. Changes nothing.
-bool interruptedRunPending(FileSystem& fileSystem, const std::string& path);
+// Whether the directory held open as `directory` holds the journal of an
+// unfinished run, one that recoverInterruptedRun would act on. Changes
+// nothing.
+bool interruptedRunPending(FileSystem& fileSystem, int directory);
 
 // The backup folder's name for `now` before any -2, -3 is appended:
 // "treskavine-backup-YYYYMMDD-HHMMSS" in local time.

@@ -9,22 +9,17 @@
 
 #include "failure/error_locations.h"
 #include "paf/records.h"
+#include "storage/commit.h"
 #include "storage/file_operations.h"
 
 namespace treskavine {
 
 namespace {
 
-// A FIFO or a device that takes the place of a data file between the probe
-// and the read must not hold the open; a regular file ignores the flag.
-#ifdef O_NONBLOCK
-constexpr int kNoWait = O_NONBLOCK;
-#else
-constexpr int kNoWait = 0;
-#endif
-
+// The seam's opens never wait on a FIFO or a device that takes the place of
+// a data file between the probe and the read.
 int dataFileOpenFlags(DirectoryAccess access) {
-  return (access == DirectoryAccess::kReadOnly ? O_RDONLY : O_RDWR) | kNoWait;
+  return access == DirectoryAccess::kReadOnly ? O_RDONLY : O_RDWR;
 }
 
 bool refusedForWriting(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -34,14 +29,13 @@ int errorNumberOfOpen(int error) {
   return error == EISDIR ? kErrorAccessDenied : errorNumberOf(error, false);
 }
 
-std::vector<std::uint8_t> readRecordFile(FileSystem& fileSystem, const std::string& directory,
+std::vector<std::uint8_t> readRecordFile(FileSystem& fileSystem, int directory,
                                          const std::string& name, std::size_t recordSize,
                                          LocationSubject subject, DirectoryAccess access) {
-  const std::string path = directory + name;
   auto at = [subject](LocationOperation operation) {
     return errorLocation(LocationUnit::kReadDataFiles, subject, operation);
   };
-  OpenedFile file = openFile(fileSystem, path, dataFileOpenFlags(access));
+  OpenedFile file = openFile(fileSystem, directory, name, dataFileOpenFlags(access));
   if (file.error != 0) {
     throw IoError{errorNumberOfOpen(file.error), at(LocationOperation::kOpen)};
   }
@@ -80,12 +74,11 @@ DataDirectory::~DataDirectory() {
   if (fd_ >= 0) fileSystem_->close(fd_);
 }
 
-std::string unusableDataFile(FileSystem& fileSystem, const std::string& path,
-                             const DataFileNames& names) {
+std::string unusableDataFile(FileSystem& fileSystem, int directory, const DataFileNames& names) {
   const std::pair<const std::string*, const char*> files[] = {
       {&names.indiv2, "INDIV2.DAT"}, {&names.name2, "NAME2.DAT"}, {&names.marr2, "MARR2.DAT"}};
   for (const auto& [entry, shown] : files) {
-    const Outcome<FileStatus> status = fileSystem.entryStatusOf(path + *entry);
+    const Outcome<FileStatus> status = fileSystem.statusAt(directory, *entry);
     // A file that cannot be looked at is left to the open that follows.
     if (!status.ok()) continue;
     if (status.value.link) return std::string(shown) + " is a link";
@@ -101,8 +94,24 @@ ProbeOutcome probeDataDirectory(const std::string& path, DirectoryAccess access)
 ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& givenPath,
                                 DirectoryAccess access) {
   const std::string path = directoryPrefix(givenPath);
-  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
-  if (!listing.ok()) return {ProbeResult::kNotFound, nullptr, "", "", ""};
+  OpenedFile directory = openDirectoryPath(fileSystem, path);
+  if (directory.error != 0) return {ProbeResult::kNotFound, nullptr, "", "", ""};
+  const int held = directory.descriptor.get();
+  const int locked = fileSystem.lockExclusive(held);
+  if (locked == EWOULDBLOCK) return {ProbeResult::kInUse, nullptr, "", "", ""};
+  // Any other failure means the file system has no such locks (some network
+  // and FUSE file systems): the run goes on without one.
+  const RecoveryOutcome recovery = access == DirectoryAccess::kReadOnly
+                                       ? RecoveryOutcome::kNothingToDo
+                                       : recoverInterruptedRun(fileSystem, held);
+  auto outcome = [recovery](ProbeResult result, std::string reason = "") {
+    ProbeOutcome probe{result, nullptr, "", "", std::move(reason)};
+    probe.recovery = recovery;
+    return probe;
+  };
+
+  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(held);
+  if (!listing.ok()) return outcome(ProbeResult::kNotFound);
 
   DataFileNames names;
   struct Wanted {
@@ -117,49 +126,47 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& given
   for (const std::string& entry : listing.value) {
     for (Wanted& w : wanted) {
       if (!equalsIgnoringCase(entry, w.fixedName)) continue;
-      if (w.found) return {ProbeResult::kDuplicateName, nullptr, *w.entry, entry, ""};
+      if (w.found) {
+        ProbeOutcome probe = outcome(ProbeResult::kDuplicateName);
+        probe.firstName = *w.entry;
+        probe.secondName = entry;
+        return probe;
+      }
       *w.entry = entry;
       w.found = true;
     }
   }
   names.alphaPresent = wanted[3].found;
-  if (!wanted[1].found) return {ProbeResult::kNotFound, nullptr, "", "", ""};
+  if (!wanted[1].found) return outcome(ProbeResult::kNotFound);
 
-  if (std::string reason = unusableDataFile(fileSystem, path, names); !reason.empty()) {
-    return {ProbeResult::kUnusableFile, nullptr, "", "", std::move(reason)};
+  if (std::string reason = unusableDataFile(fileSystem, held, names); !reason.empty()) {
+    return outcome(ProbeResult::kUnusableFile, std::move(reason));
   }
 
-  const std::string indiv2 = path + names.indiv2;
-  OpenedFile file = openFile(fileSystem, indiv2, dataFileOpenFlags(access));
+  OpenedFile file = openFile(fileSystem, held, names.indiv2, dataFileOpenFlags(access));
   if (file.error != 0) {
-    if (!refusedForWriting(file.error)) return {ProbeResult::kNotFound, nullptr, "", "", ""};
-    OpenedFile readable = openFile(fileSystem, indiv2, O_RDONLY);
-    return {readable.error == 0 ? ProbeResult::kReadOnly : ProbeResult::kAccessDenied, nullptr, "",
-            "", ""};
+    if (!refusedForWriting(file.error)) return outcome(ProbeResult::kNotFound);
+    OpenedFile readable = openFile(fileSystem, held, names.indiv2, O_RDONLY);
+    return outcome(readable.error == 0 ? ProbeResult::kReadOnly : ProbeResult::kAccessDenied);
   }
   file.descriptor.close();
 
-  OpenedFile directory = openFile(fileSystem, path, O_RDONLY | O_DIRECTORY);
-  if (directory.error != 0) return {ProbeResult::kNotFound, nullptr, "", "", ""};
-  const int locked = fileSystem.lockExclusive(directory.descriptor.get());
-  if (locked == EWOULDBLOCK) return {ProbeResult::kInUse, nullptr, "", "", ""};
-  // Any other failure means the file system has no such locks (some network
-  // and FUSE file systems): the run goes on without one.
-  std::unique_ptr<DataDirectory> held(
+  ProbeOutcome probe = outcome(ProbeResult::kFound);
+  probe.directory.reset(
       new DataDirectory(fileSystem, path, names, directory.descriptor.release(), access));
-  return {ProbeResult::kFound, std::move(held), "", "", ""};
+  return probe;
 }
 
 DataFiles readDataFiles(const DataDirectory& directory) {
   FileSystem& fileSystem = directory.fileSystem();
   const DataFileNames& names = directory.names();
+  const int held = directory.descriptor();
   DataFiles files;
-  files.names = readRecordFile(fileSystem, directory.path(), names.name2, kNameRecordSize,
+  files.names = readRecordFile(fileSystem, held, names.name2, kNameRecordSize,
                                LocationSubject::kNameFile, directory.access());
-  files.individuals =
-      readRecordFile(fileSystem, directory.path(), names.indiv2, kIndividualRecordSize,
-                     LocationSubject::kIndividuals, directory.access());
-  files.marriages = readRecordFile(fileSystem, directory.path(), names.marr2, kMarriageRecordSize,
+  files.individuals = readRecordFile(fileSystem, held, names.indiv2, kIndividualRecordSize,
+                                     LocationSubject::kIndividuals, directory.access());
+  files.marriages = readRecordFile(fileSystem, held, names.marr2, kMarriageRecordSize,
                                    LocationSubject::kMarriages, directory.access());
   return files;
 }

@@ -29,6 +29,9 @@ struct DataFileNames {
   bool alphaPresent = false;
 };
 
+// What the look for an interrupted run's journal did (storage/commit.h).
+enum class RecoveryOutcome { kNothingToDo, kCompleted, kUndone };
+
 // Outcome of the opening dialogue's test for INDIV2.DAT.
 enum class ProbeResult {
   kFound,          // INDIV2.DAT opens for reading and writing; the lock is held
@@ -87,30 +90,38 @@ struct ProbeOutcome {
   std::string firstName, secondName;
   // For kUnusableFile, the reason as unusableDataFile gives it.
   std::string reason;
+  // What became of an interrupted run's journal in the directory.
+  RecoveryOutcome recovery = RecoveryOutcome::kNothingToDo;
 };
 
 // A data file is a regular file that stands in the data directory itself.
-// Looks at each of NAME2.DAT, INDIV2.DAT and MARR2.DAT of `path` (ending in
-// '/') that exists, under its name in `names`, without opening it and
+// Looks at each of NAME2.DAT, INDIV2.DAT and MARR2.DAT of the directory held
+// open as `directory` that exists, under its name in `names`, without
+// opening it and
 // without following a link, and gives the reason the first that breaks the
 // rule cannot be used: "INDIV2.DAT is a link" (on Windows, any reparse
 // point), "NAME2.DAT is not a regular file" (a directory, a FIFO, a device,
 // a socket). Empty when every one that exists is a regular file; a missing
 // file is left to whoever reads it.
-std::string unusableDataFile(FileSystem& fileSystem, const std::string& path,
-                             const DataFileNames& names);
+std::string unusableDataFile(FileSystem& fileSystem, int directory, const DataFileNames& names);
 
-// Looks for INDIV2.DAT in `path` (which ends in '/'), opens it for reading and
-// writing and closes it again, and on success takes the directory's lock.
+// Opens the directory `path` (which ends in '/') once and takes its lock on
+// that descriptor, finishes or undoes an interrupted run whose journal it
+// finds there (recoverInterruptedRun), then looks for INDIV2.DAT in it,
+// opens it for reading and writing and closes it again. On success the
+// DataDirectory holds the descriptor, and every later file operation of the
+// run names its entries relative to it.
 // The entries "name2.dat", "indiv2.dat", "marr2.dat" and "alpha.dat" are
 // matched without regard to case; two entries that match one of them give
 // kDuplicateName. A directory that cannot be listed gives kNotFound. An
 // INDIV2.DAT that is refused for writing (EACCES, EPERM, EROFS) gives
 // kReadOnly when it still opens for reading, kAccessDenied when it does not.
-// A lock held by another open file, of this process or another, gives kInUse.
+// A lock held by another open file, of this process or another, gives kInUse
+// (and no recovery is tried). Throws IoError when the recovery fails.
 // Once INDIV2.DAT is found, a data file that unusableDataFile refuses gives
 // kUnusableFile before anything is opened.
-// With kReadOnly, INDIV2.DAT is opened for reading only and write
+// With kReadOnly no recovery is made (a dry run changes nothing), INDIV2.DAT
+// is opened for reading only and write
 // permission is not asked for. The first form works through
 // processFileSystem().
 ProbeOutcome probeDataDirectory(const std::string& path,

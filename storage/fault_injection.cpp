@@ -129,9 +129,15 @@ int FaultInjectingFileSystem::enter() {
   return 0;
 }
 
-Outcome<int> FaultInjectingFileSystem::open(const std::string& path, int flags, mode_t mode) {
+Outcome<int> FaultInjectingFileSystem::openDirectory(const std::string& path) {
   if (const int e = enter(); e != 0) return {-1, e};
-  return base_.open(path, flags, mode);
+  return base_.openDirectory(path);
+}
+
+Outcome<int> FaultInjectingFileSystem::openAt(int directory, const std::string& name, int flags,
+                                              mode_t mode) {
+  if (const int e = enter(); e != 0) return {-1, e};
+  return base_.openAt(directory, name, flags, mode);
 }
 
 int FaultInjectingFileSystem::close(int fd) {
@@ -163,14 +169,9 @@ Outcome<FileStatus> FaultInjectingFileSystem::status(int fd) {
   return base_.status(fd);
 }
 
-Outcome<FileStatus> FaultInjectingFileSystem::statusOf(const std::string& path) {
+Outcome<FileStatus> FaultInjectingFileSystem::statusAt(int directory, const std::string& name) {
   if (const int e = enter(); e != 0) return {{}, e};
-  return base_.statusOf(path);
-}
-
-Outcome<FileStatus> FaultInjectingFileSystem::entryStatusOf(const std::string& path) {
-  if (const int e = enter(); e != 0) return {{}, e};
-  return base_.entryStatusOf(path);
+  return base_.statusAt(directory, name);
 }
 
 int FaultInjectingFileSystem::changeMode(int fd, mode_t mode) {
@@ -183,34 +184,36 @@ int FaultInjectingFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
   return base_.changeOwner(fd, owner, group);
 }
 
-int FaultInjectingFileSystem::rename(const std::string& from, const std::string& to, bool replace) {
+int FaultInjectingFileSystem::renameAt(int fromDirectory, const std::string& from, int toDirectory,
+                                       const std::string& to, bool replace) {
   if (const int e = enter(); e != 0) return e;
-  return base_.rename(from, to, replace);
+  return base_.renameAt(fromDirectory, from, toDirectory, to, replace);
 }
 
-int FaultInjectingFileSystem::link(const std::string& existing, const std::string& newPath) {
+int FaultInjectingFileSystem::linkAt(int fromDirectory, const std::string& existing,
+                                     int toDirectory, const std::string& newName) {
   if (const int e = enter(); e != 0) return e;
-  return base_.link(existing, newPath);
+  return base_.linkAt(fromDirectory, existing, toDirectory, newName);
 }
 
-int FaultInjectingFileSystem::unlink(const std::string& path) {
+int FaultInjectingFileSystem::unlinkAt(int directory, const std::string& name) {
   if (const int e = enter(); e != 0) return e;
-  return base_.unlink(path);
+  return base_.unlinkAt(directory, name);
 }
 
-int FaultInjectingFileSystem::makeDirectory(const std::string& path, mode_t mode) {
+int FaultInjectingFileSystem::makeDirectoryAt(int directory, const std::string& name, mode_t mode) {
   if (const int e = enter(); e != 0) return e;
-  return base_.makeDirectory(path, mode);
+  return base_.makeDirectoryAt(directory, name, mode);
 }
 
-int FaultInjectingFileSystem::removeDirectory(const std::string& path) {
+int FaultInjectingFileSystem::removeDirectoryAt(int directory, const std::string& name) {
   if (const int e = enter(); e != 0) return e;
-  return base_.removeDirectory(path);
+  return base_.removeDirectoryAt(directory, name);
 }
 
-Outcome<std::vector<std::string>> FaultInjectingFileSystem::listDirectory(const std::string& path) {
+Outcome<std::vector<std::string>> FaultInjectingFileSystem::listDirectory(int directory) {
   if (const int e = enter(); e != 0) return {{}, e};
-  return base_.listDirectory(path);
+  return base_.listDirectory(directory);
 }
 
 int FaultInjectingFileSystem::lockExclusive(int fd) {

@@ -58,7 +58,8 @@ class FaultInjectingFileSystem final : public FileSystem {
   // Whether the plan's fault has struck.
   bool struck() const { return struck_; }
 
-  Outcome<int> open(const std::string& path, int flags, mode_t mode) override;
+  Outcome<int> openDirectory(const std::string& path) override;
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override;
   int close(int fd) override;
   Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
                               std::uint64_t offset) override;
@@ -66,16 +67,17 @@ class FaultInjectingFileSystem final : public FileSystem {
                                std::uint64_t offset) override;
   int sync(int fd) override;
   Outcome<FileStatus> status(int fd) override;
-  Outcome<FileStatus> statusOf(const std::string& path) override;
-  Outcome<FileStatus> entryStatusOf(const std::string& path) override;
+  Outcome<FileStatus> statusAt(int directory, const std::string& name) override;
   int changeMode(int fd, mode_t mode) override;
   int changeOwner(int fd, uid_t owner, gid_t group) override;
-  int rename(const std::string& from, const std::string& to, bool replace) override;
-  int link(const std::string& existing, const std::string& newPath) override;
-  int unlink(const std::string& path) override;
-  int makeDirectory(const std::string& path, mode_t mode) override;
-  int removeDirectory(const std::string& path) override;
-  Outcome<std::vector<std::string>> listDirectory(const std::string& path) override;
+  int renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to,
+               bool replace) override;
+  int linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+             const std::string& newName) override;
+  int unlinkAt(int directory, const std::string& name) override;
+  int makeDirectoryAt(int directory, const std::string& name, mode_t mode) override;
+  int removeDirectoryAt(int directory, const std::string& name) override;
+  Outcome<std::vector<std::string>> listDirectory(int directory) override;
   int lockExclusive(int fd) override;
 
  private:

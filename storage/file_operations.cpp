@@ -23,10 +23,23 @@ int Descriptor::close() {
   return fileSystem_->close(fd);
 }
 
-OpenedFile openFile(FileSystem& fileSystem, const std::string& path, int flags, mode_t mode) {
-  const Outcome<int> opened = fileSystem.open(path, flags, mode);
+OpenedFile openFile(FileSystem& fileSystem, int directory, const std::string& name, int flags,
+                    mode_t mode) {
+  const Outcome<int> opened = fileSystem.openAt(directory, name, flags, mode);
   if (!opened.ok()) return {Descriptor(), opened.error};
   return {Descriptor(fileSystem, opened.value), 0};
+}
+
+OpenedFile openDirectoryPath(FileSystem& fileSystem, const std::string& path) {
+  const Outcome<int> opened = fileSystem.openDirectory(path);
+  if (!opened.ok()) return {Descriptor(), opened.error};
+  return {Descriptor(fileSystem, opened.value), 0};
+}
+
+Outcome<std::vector<std::string>> listPath(FileSystem& fileSystem, const std::string& path) {
+  OpenedFile directory = openDirectoryPath(fileSystem, path);
+  if (directory.error != 0) return {{}, directory.error};
+  return fileSystem.listDirectory(directory.descriptor.get());
 }
 
 int readAll(FileSystem& fileSystem, int fd, std::uint64_t size, std::vector<std::uint8_t>& out) {

@@ -48,12 +48,19 @@ class Descriptor {
   int fd_ = -1;
 };
 
-// Opens `path`; the error, if any, is in `error` and the descriptor is closed.
+// Opens the entry `name` of `directory` (FileSystem::openAt); the error, if
+// any, is in `error` and the descriptor is closed.
 struct OpenedFile {
   Descriptor descriptor;
   int error = 0;
 };
-OpenedFile openFile(FileSystem& fileSystem, const std::string& path, int flags, mode_t mode = 0);
+OpenedFile openFile(FileSystem& fileSystem, int directory, const std::string& name, int flags,
+                    mode_t mode = 0);
+// Opens the directory `path` (FileSystem::openDirectory).
+OpenedFile openDirectoryPath(FileSystem& fileSystem, const std::string& path);
+
+// The entry names of the directory `path`: opened, listed and closed.
+Outcome<std::vector<std::string>> listPath(FileSystem& fileSystem, const std::string& path);
 
 // Reads all of an open file whose size is `size` bytes. Returns 0, an errno
 // value, or -1 when the file ended before `size` bytes.

@@ -37,8 +37,8 @@ struct Outcome {
 struct FileStatus {
   bool directory = false;
   bool regular = false;
-  // A symbolic link (on Windows, any reparse point); set only by
-  // entryStatusOf on POSIX, where statusOf follows links.
+  // A symbolic link (on Windows, any reparse point): never followed, and
+  // neither a directory nor a regular file here.
   bool link = false;
   std::uint64_t size = 0;
   mode_t mode = 0;  // permission bits only (07777)
@@ -46,12 +46,31 @@ struct FileStatus {
   gid_t group = 0;
 };
 
+// The directory argument that makes a name a path of its own, relative to
+// the current directory or absolute: for the test harness and the power-cut
+// model, which look at whole trees by path. The program itself names every
+// entry relative to a directory it holds open.
+inline constexpr int kCurrentDirectory = -100;
+
+// Every entry is named relative to an open directory, so that a path
+// re-pointed while a run works (a folder renamed, a link planted in its
+// place) cannot redirect a single read or write: the data directory is
+// opened once and every later call names an entry of it, or of a folder
+// opened from it. A name is one entry, without '/', except with
+// kCurrentDirectory. No call follows a symbolic link in the entry it names.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // open(2); O_CLOEXEC is always added.
-  virtual Outcome<int> open(const std::string& path, int flags, mode_t mode = 0) = 0;
+  // Opens the directory `path` names, following links as the user typed it
+  // (open(2) with O_DIRECTORY). On Windows the directory cannot be renamed
+  // or removed while it is open.
+  virtual Outcome<int> openDirectory(const std::string& path) = 0;
+  // openat(2) of the entry `name` of `directory`; O_CLOEXEC, O_NOFOLLOW and
+  // O_NONBLOCK are always added, so that a link is refused (ELOOP) and a FIFO
+  // or a device never blocks the open. O_DIRECTORY opens a folder.
+  virtual Outcome<int> openAt(int directory, const std::string& name, int flags,
+                              mode_t mode = 0) = 0;
   // The descriptor is released even when an error is returned, as with close(2).
   virtual int close(int fd) = 0;
   // pread(2) and pwrite(2): may transfer fewer bytes than asked.
@@ -62,20 +81,22 @@ class FileSystem {
   // fsync(2), of a file or of a directory opened with O_DIRECTORY.
   virtual int sync(int fd) = 0;
   virtual Outcome<FileStatus> status(int fd) = 0;
-  virtual Outcome<FileStatus> statusOf(const std::string& path) = 0;
-  // lstat(2): the entry itself; a symbolic link at the end of `path` is not
-  // followed, and nothing is opened.
-  virtual Outcome<FileStatus> entryStatusOf(const std::string& path) = 0;
+  // fstatat(2) with AT_SYMLINK_NOFOLLOW: a link is reported as a link.
+  virtual Outcome<FileStatus> statusAt(int directory, const std::string& name) = 0;
   virtual int changeMode(int fd, mode_t mode) = 0;
   virtual int changeOwner(int fd, uid_t owner, gid_t group) = 0;
-  // rename(2); with `replace` false an existing `to` gives EEXIST.
-  virtual int rename(const std::string& from, const std::string& to, bool replace) = 0;
-  virtual int link(const std::string& existing, const std::string& newPath) = 0;
-  virtual int unlink(const std::string& path) = 0;
-  virtual int makeDirectory(const std::string& path, mode_t mode) = 0;
-  virtual int removeDirectory(const std::string& path) = 0;
-  // The entry names of a directory, "." and ".." left out, in no set order.
-  virtual Outcome<std::vector<std::string>> listDirectory(const std::string& path) = 0;
+  // renameat(2); with `replace` false an existing `to` gives EEXIST.
+  virtual int renameAt(int fromDirectory, const std::string& from, int toDirectory,
+                       const std::string& to, bool replace) = 0;
+  // linkat(2), without following a link in `existing`.
+  virtual int linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+                     const std::string& newName) = 0;
+  virtual int unlinkAt(int directory, const std::string& name) = 0;
+  virtual int makeDirectoryAt(int directory, const std::string& name, mode_t mode) = 0;
+  virtual int removeDirectoryAt(int directory, const std::string& name) = 0;
+  // The entry names of an open directory, "." and ".." left out, in no set
+  // order.
+  virtual Outcome<std::vector<std::string>> listDirectory(int directory) = 0;
   // flock(LOCK_EX | LOCK_NB): EWOULDBLOCK when another open file holds it.
   virtual int lockExclusive(int fd) = 0;
 };
@@ -83,7 +104,8 @@ class FileSystem {
 // The operating system's own calls.
 class PosixFileSystem final : public FileSystem {
  public:
-  Outcome<int> open(const std::string& path, int flags, mode_t mode) override;
+  Outcome<int> openDirectory(const std::string& path) override;
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override;
   int close(int fd) override;
   Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
                               std::uint64_t offset) override;
@@ -91,16 +113,17 @@ class PosixFileSystem final : public FileSystem {
                                std::uint64_t offset) override;
   int sync(int fd) override;
   Outcome<FileStatus> status(int fd) override;
-  Outcome<FileStatus> statusOf(const std::string& path) override;
-  Outcome<FileStatus> entryStatusOf(const std::string& path) override;
+  Outcome<FileStatus> statusAt(int directory, const std::string& name) override;
   int changeMode(int fd, mode_t mode) override;
   int changeOwner(int fd, uid_t owner, gid_t group) override;
-  int rename(const std::string& from, const std::string& to, bool replace) override;
-  int link(const std::string& existing, const std::string& newPath) override;
-  int unlink(const std::string& path) override;
-  int makeDirectory(const std::string& path, mode_t mode) override;
-  int removeDirectory(const std::string& path) override;
-  Outcome<std::vector<std::string>> listDirectory(const std::string& path) override;
+  int renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to,
+               bool replace) override;
+  int linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+             const std::string& newName) override;
+  int unlinkAt(int directory, const std::string& name) override;
+  int makeDirectoryAt(int directory, const std::string& name, mode_t mode) override;
+  int removeDirectoryAt(int directory, const std::string& name) override;
+  Outcome<std::vector<std::string>> listDirectory(int directory) override;
   int lockExclusive(int fd) override;
 };
 
@@ -117,7 +140,8 @@ class WindowsFileSystem final : public FileSystem {
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
-  Outcome<int> open(const std::string& path, int flags, mode_t mode) override;
+  Outcome<int> openDirectory(const std::string& path) override;
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override;
   int close(int fd) override;
   Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
                               std::uint64_t offset) override;
@@ -125,16 +149,17 @@ class WindowsFileSystem final : public FileSystem {
                                std::uint64_t offset) override;
   int sync(int fd) override;
   Outcome<FileStatus> status(int fd) override;
-  Outcome<FileStatus> statusOf(const std::string& path) override;
-  Outcome<FileStatus> entryStatusOf(const std::string& path) override;
+  Outcome<FileStatus> statusAt(int directory, const std::string& name) override;
   int changeMode(int fd, mode_t mode) override;
   int changeOwner(int fd, uid_t owner, gid_t group) override;
-  int rename(const std::string& from, const std::string& to, bool replace) override;
-  int link(const std::string& existing, const std::string& newPath) override;
-  int unlink(const std::string& path) override;
-  int makeDirectory(const std::string& path, mode_t mode) override;
-  int removeDirectory(const std::string& path) override;
-  Outcome<std::vector<std::string>> listDirectory(const std::string& path) override;
+  int renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to,
+               bool replace) override;
+  int linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+             const std::string& newName) override;
+  int unlinkAt(int directory, const std::string& name) override;
+  int makeDirectoryAt(int directory, const std::string& name, mode_t mode) override;
+  int removeDirectoryAt(int directory, const std::string& name) override;
+  Outcome<std::vector<std::string>> listDirectory(int directory) override;
   int lockExclusive(int fd) override;
 
  private:

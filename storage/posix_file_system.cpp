@@ -12,6 +12,8 @@
 
 namespace treskavine {
 
+static_assert(kCurrentDirectory == AT_FDCWD);
+
 namespace {
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
@@ -28,15 +30,35 @@ FileStatus statusFrom(const struct stat& s) {
   return status;
 }
 
-}  // namespace
-
-Outcome<int> PosixFileSystem::open(const std::string& path, int flags, mode_t mode) {
+Outcome<int> openRetrying(int directory, const char* name, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    fd = ::openat(directory, name, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {-1, errno};
   return {fd, 0};
+}
+
+}  // namespace
+
+Outcome<int> PosixFileSystem::openDirectory(const std::string& path) {
+  return openRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY, 0);
+}
+
+Outcome<int> PosixFileSystem::openAt(int directory, const std::string& name, int flags,
+                                     mode_t mode) {
+  const Outcome<int> opened =
+      openRetrying(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK, mode);
+  if (!opened.ok() || (flags & O_DIRECTORY) != 0) return opened;
+  // The O_NONBLOCK that kept a FIFO's open from waiting is taken back, so
+  // that a file's reads and writes behave as ever.
+  const int statusFlags = ::fcntl(opened.value, F_GETFL);
+  if (statusFlags < 0 || ::fcntl(opened.value, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(opened.value);
+    return {-1, error};
+  }
+  return opened;
 }
 
 int PosixFileSystem::close(int fd) { return errorOf(::close(fd)); }
@@ -69,15 +91,9 @@ Outcome<FileStatus> PosixFileSystem::status(int fd) {
   return {statusFrom(s), 0};
 }
 
-Outcome<FileStatus> PosixFileSystem::statusOf(const std::string& path) {
+Outcome<FileStatus> PosixFileSystem::statusAt(int directory, const std::string& name) {
   struct stat s;
-  if (::stat(path.c_str(), &s) != 0) return {{}, errno};
-  return {statusFrom(s), 0};
-}
-
-Outcome<FileStatus> PosixFileSystem::entryStatusOf(const std::string& path) {
-  struct stat s;
-  if (::lstat(path.c_str(), &s) != 0) return {{}, errno};
+  if (::fstatat(directory, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) return {{}, errno};
   return {statusFrom(s), 0};
 }
 
@@ -87,34 +103,50 @@ int PosixFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
   return errorOf(::fchown(fd, owner, group));
 }
 
-int PosixFileSystem::rename(const std::string& from, const std::string& to, bool replace) {
-  if (replace) return errorOf(::rename(from.c_str(), to.c_str()));
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int PosixFileSystem::renameAt(int fromDirectory, const std::string& from, int toDirectory,
+                              const std::string& to, bool replace) {
+  if (replace) {
+    return errorOf(::renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
+  }
+  if (::renameat2(fromDirectory, from.c_str(), toDirectory, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without RENAME_NOREPLACE: test, then rename. The data
   // directory's lock keeps other runs away in between.
   struct stat s;
-  if (::lstat(to.c_str(), &s) == 0) return EEXIST;
-  return errorOf(::rename(from.c_str(), to.c_str()));
+  if (::fstatat(toDirectory, to.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return errorOf(::renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()));
 }
 
-int PosixFileSystem::link(const std::string& existing, const std::string& newPath) {
-  return errorOf(::link(existing.c_str(), newPath.c_str()));
+int PosixFileSystem::linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+                            const std::string& newName) {
+  return errorOf(::linkat(fromDirectory, existing.c_str(), toDirectory, newName.c_str(), 0));
 }
 
-int PosixFileSystem::unlink(const std::string& path) { return errorOf(::unlink(path.c_str())); }
-
-int PosixFileSystem::makeDirectory(const std::string& path, mode_t mode) {
-  return errorOf(::mkdir(path.c_str(), mode));
+int PosixFileSystem::unlinkAt(int directory, const std::string& name) {
+  return errorOf(::unlinkat(directory, name.c_str(), 0));
 }
 
-int PosixFileSystem::removeDirectory(const std::string& path) {
-  return errorOf(::rmdir(path.c_str()));
+int PosixFileSystem::makeDirectoryAt(int directory, const std::string& name, mode_t mode) {
+  return errorOf(::mkdirat(directory, name.c_str(), mode));
 }
 
-Outcome<std::vector<std::string>> PosixFileSystem::listDirectory(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return {{}, errno};
+int PosixFileSystem::removeDirectoryAt(int directory, const std::string& name) {
+  return errorOf(::unlinkat(directory, name.c_str(), AT_REMOVEDIR));
+}
+
+Outcome<std::vector<std::string>> PosixFileSystem::listDirectory(int directory) {
+  // A descriptor of its own, so that the listing starts at the first entry
+  // and closing it leaves `directory` open.
+  const Outcome<int> own = openRetrying(directory, ".", O_RDONLY | O_DIRECTORY, 0);
+  if (!own.ok()) return {{}, own.error};
+  DIR* dir = ::fdopendir(own.value);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(own.value);
+    return {{}, error};
+  }
   Outcome<std::vector<std::string>> result;
   for (;;) {
     errno = 0;

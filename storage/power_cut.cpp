@@ -48,11 +48,11 @@ int PowerCutFileSystem::addNode(bool directory) {
 }
 
 void PowerCutFileSystem::snapshot(int node, const std::string& path) {
-  const Outcome<std::vector<std::string>> listing = base_.listDirectory(path);
+  const Outcome<std::vector<std::string>> listing = listPath(base_, path);
   if (!listing.ok()) harnessFailure("listing " + path, listing.error);
   for (const std::string& name : listing.value) {
     const std::string child = path + "/" + name;
-    const Outcome<FileStatus> status = base_.statusOf(child);
+    const Outcome<FileStatus> status = base_.statusAt(kCurrentDirectory, child);
     if (!status.ok()) harnessFailure("stat " + child, status.error);
     const int id = addNode(status.value.directory);
     nodes_[id].mode = status.value.mode;
@@ -62,7 +62,7 @@ void PowerCutFileSystem::snapshot(int node, const std::string& path) {
       snapshot(id, child);
       continue;
     }
-    OpenedFile file = openFile(base_, child, O_RDONLY);
+    OpenedFile file = openFile(base_, kCurrentDirectory, child, O_RDONLY);
     if (file.error != 0) harnessFailure("open " + child, file.error);
     std::vector<std::uint8_t> data;
     const int read = readAll(base_, file.descriptor.get(), status.value.size, data);
@@ -96,6 +96,15 @@ bool PowerCutFileSystem::place(const std::string& path, Place& out) const {
   return true;
 }
 
+bool PowerCutFileSystem::locate(int directory, const std::string& name, Place& out) const {
+  if (directory == kCurrentDirectory) return place(name, out);
+  if (cut_) return false;
+  const auto found = descriptors_.find(directory);
+  if (found == descriptors_.end() || !nodes_[found->second].directory) return false;
+  out = Place{found->second, name};
+  return true;
+}
+
 int PowerCutFileSystem::nodeAt(const Place& at) const {
   if (at.parent < 0) return 0;
   const auto found = nodes_[at.parent].entries.find(at.name);
@@ -116,11 +125,21 @@ void PowerCutFileSystem::record(std::vector<EntryEdit> edits) {
   pendingEntries_.push_back(std::move(change));
 }
 
-Outcome<int> PowerCutFileSystem::open(const std::string& path, int flags, mode_t mode) {
+Outcome<int> PowerCutFileSystem::openDirectory(const std::string& path) {
   Place at;
   const bool tracked = place(path, at);
   const int existing = tracked ? nodeAt(at) : -1;
-  const Outcome<int> opened = base_.open(path, flags, mode);
+  const Outcome<int> opened = base_.openDirectory(path);
+  if (opened.ok() && existing >= 0) descriptors_[opened.value] = existing;
+  return opened;
+}
+
+Outcome<int> PowerCutFileSystem::openAt(int directory, const std::string& name, int flags,
+                                        mode_t mode) {
+  Place at;
+  const bool tracked = locate(directory, name, at);
+  const int existing = tracked ? nodeAt(at) : -1;
+  const Outcome<int> opened = base_.openAt(directory, name, flags, mode);
   if (!opened.ok() || !tracked) return opened;
   int node = existing;
   if (node < 0) {
@@ -214,12 +233,8 @@ int PowerCutFileSystem::sync(int fd) {
 
 Outcome<FileStatus> PowerCutFileSystem::status(int fd) { return base_.status(fd); }
 
-Outcome<FileStatus> PowerCutFileSystem::statusOf(const std::string& path) {
-  return base_.statusOf(path);
-}
-
-Outcome<FileStatus> PowerCutFileSystem::entryStatusOf(const std::string& path) {
-  return base_.entryStatusOf(path);
+Outcome<FileStatus> PowerCutFileSystem::statusAt(int directory, const std::string& name) {
+  return base_.statusAt(directory, name);
 }
 
 int PowerCutFileSystem::changeMode(int fd, mode_t mode) {
@@ -236,71 +251,76 @@ int PowerCutFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
   return base_.changeOwner(fd, owner, group);
 }
 
-int PowerCutFileSystem::rename(const std::string& from, const std::string& to, bool replace) {
+int PowerCutFileSystem::renameAt(int fromDirectory, const std::string& from, int toDirectory,
+                                 const std::string& to, bool replace) {
   Place source, target;
-  const bool tracked = place(from, source) && place(to, target);
+  const bool tracked = locate(fromDirectory, from, source) && locate(toDirectory, to, target);
   const int node = tracked ? nodeAt(source) : -1;
-  const int error = base_.rename(from, to, replace);
+  const int error = base_.renameAt(fromDirectory, from, toDirectory, to, replace);
   if (error == 0 && node >= 0 && source.parent >= 0 && target.parent >= 0) {
     record({{source.parent, source.name, -1}, {target.parent, target.name, node}});
   }
   return error;
 }
 
-int PowerCutFileSystem::link(const std::string& existing, const std::string& newPath) {
+int PowerCutFileSystem::linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+                               const std::string& newName) {
   Place source, target;
-  const bool tracked = place(existing, source) && place(newPath, target);
+  const bool tracked =
+      locate(fromDirectory, existing, source) && locate(toDirectory, newName, target);
   const int node = tracked ? nodeAt(source) : -1;
-  const int error = base_.link(existing, newPath);
+  const int error = base_.linkAt(fromDirectory, existing, toDirectory, newName);
   if (error == 0 && node >= 0 && target.parent >= 0) record({{target.parent, target.name, node}});
   return error;
 }
 
-int PowerCutFileSystem::unlink(const std::string& path) {
+int PowerCutFileSystem::unlinkAt(int directory, const std::string& name) {
   Place at;
-  const bool tracked = place(path, at);
-  const int error = base_.unlink(path);
+  const bool tracked = locate(directory, name, at);
+  const int error = base_.unlinkAt(directory, name);
   if (error == 0 && tracked && at.parent >= 0) record({{at.parent, at.name, -1}});
   return error;
 }
 
-int PowerCutFileSystem::makeDirectory(const std::string& path, mode_t mode) {
+int PowerCutFileSystem::makeDirectoryAt(int directory, const std::string& name, mode_t mode) {
   Place at;
-  const bool tracked = place(path, at);
-  const int error = base_.makeDirectory(path, mode);
+  const bool tracked = locate(directory, name, at);
+  const int error = base_.makeDirectoryAt(directory, name, mode);
   if (error == 0 && tracked && at.parent >= 0) {
     const int node = addNode(true);
-    const Outcome<FileStatus> status = base_.statusOf(path);
+    const Outcome<FileStatus> status = base_.statusAt(directory, name);
     nodes_[node].mode = status.ok() ? status.value.mode : (mode & 0777);
     record({{at.parent, at.name, node}});
   }
   return error;
 }
 
-int PowerCutFileSystem::removeDirectory(const std::string& path) {
+int PowerCutFileSystem::removeDirectoryAt(int directory, const std::string& name) {
   Place at;
-  const bool tracked = place(path, at);
-  const int error = base_.removeDirectory(path);
+  const bool tracked = locate(directory, name, at);
+  const int error = base_.removeDirectoryAt(directory, name);
   if (error == 0 && tracked && at.parent >= 0) record({{at.parent, at.name, -1}});
   return error;
 }
 
-Outcome<std::vector<std::string>> PowerCutFileSystem::listDirectory(const std::string& path) {
-  return base_.listDirectory(path);
+Outcome<std::vector<std::string>> PowerCutFileSystem::listDirectory(int directory) {
+  return base_.listDirectory(directory);
 }
 
 int PowerCutFileSystem::lockExclusive(int fd) { return base_.lockExclusive(fd); }
 
 void PowerCutFileSystem::removeTree(const std::string& path) {
-  const Outcome<std::vector<std::string>> listing = base_.listDirectory(path);
+  const Outcome<std::vector<std::string>> listing = listPath(base_, path);
   if (!listing.ok()) harnessFailure("listing " + path, listing.error);
   for (const std::string& name : listing.value) {
     const std::string child = path + "/" + name;
-    const Outcome<FileStatus> status = base_.statusOf(child);
+    const Outcome<FileStatus> status = base_.statusAt(kCurrentDirectory, child);
     if (status.ok() && status.value.directory) {
       removeTree(child);
-      if (const int e = base_.removeDirectory(child); e != 0) harnessFailure("rmdir " + child, e);
-    } else if (const int e = base_.unlink(child); e != 0) {
+      if (const int e = base_.removeDirectoryAt(kCurrentDirectory, child); e != 0) {
+        harnessFailure("rmdir " + child, e);
+      }
+    } else if (const int e = base_.unlinkAt(kCurrentDirectory, child); e != 0) {
       harnessFailure("unlink " + child, e);
     }
   }
@@ -316,18 +336,19 @@ void PowerCutFileSystem::realize(int directory, const std::string& path,
     if (files[id].directory) {
       if (visited.count(id) != 0) continue;  // a folder is in one place only
       // The mode was recorded after the umask, which the same umask leaves.
-      if (const int e = base_.makeDirectory(child, files[id].mode); e != 0) {
+      if (const int e = base_.makeDirectoryAt(kCurrentDirectory, child, files[id].mode); e != 0) {
         harnessFailure("mkdir " + child, e);
       }
       realize(id, child, entries, files, written, visited);
       continue;
     }
     if (const auto again = written.find(id); again != written.end()) {
-      if (const int e = base_.link(again->second, child); e != 0)
+      if (const int e = base_.linkAt(kCurrentDirectory, again->second, kCurrentDirectory, child);
+          e != 0)
         harnessFailure("link " + child, e);
       continue;
     }
-    OpenedFile file = openFile(base_, child, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    OpenedFile file = openFile(base_, kCurrentDirectory, child, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (file.error != 0) harnessFailure("create " + child, file.error);
     if (const int e = writeAll(base_, file.descriptor.get(), files[id].data); e != 0) {
       harnessFailure("write " + child, e);

@@ -36,7 +36,8 @@ class PowerCutFileSystem final : public FileSystem {
   // now would leave. Calls made afterwards are not recorded.
   void cutPower(PowerCutVariant variant, std::uint64_t seed);
 
-  Outcome<int> open(const std::string& path, int flags, mode_t mode) override;
+  Outcome<int> openDirectory(const std::string& path) override;
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override;
   int close(int fd) override;
   Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
                               std::uint64_t offset) override;
@@ -44,16 +45,17 @@ class PowerCutFileSystem final : public FileSystem {
                                std::uint64_t offset) override;
   int sync(int fd) override;
   Outcome<FileStatus> status(int fd) override;
-  Outcome<FileStatus> statusOf(const std::string& path) override;
-  Outcome<FileStatus> entryStatusOf(const std::string& path) override;
+  Outcome<FileStatus> statusAt(int directory, const std::string& name) override;
   int changeMode(int fd, mode_t mode) override;
   int changeOwner(int fd, uid_t owner, gid_t group) override;
-  int rename(const std::string& from, const std::string& to, bool replace) override;
-  int link(const std::string& existing, const std::string& newPath) override;
-  int unlink(const std::string& path) override;
-  int makeDirectory(const std::string& path, mode_t mode) override;
-  int removeDirectory(const std::string& path) override;
-  Outcome<std::vector<std::string>> listDirectory(const std::string& path) override;
+  int renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to,
+               bool replace) override;
+  int linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+             const std::string& newName) override;
+  int unlinkAt(int directory, const std::string& name) override;
+  int makeDirectoryAt(int directory, const std::string& name, mode_t mode) override;
+  int removeDirectoryAt(int directory, const std::string& name) override;
+  Outcome<std::vector<std::string>> listDirectory(int directory) override;
   int lockExclusive(int fd) override;
 
  private:
@@ -90,6 +92,8 @@ class PowerCutFileSystem final : public FileSystem {
   };
 
   bool place(const std::string& path, Place& out) const;
+  // Where the entry `name` of `directory` is, when the tree holds it.
+  bool locate(int directory, const std::string& name, Place& out) const;
   int nodeAt(const Place& place) const;
   int addNode(bool directory);
   void snapshot(int node, const std::string& path);

@@ -4,6 +4,14 @@
 // every sharing mode, as POSIX has no sharing modes: a PAF that holds a file
 // without sharing makes the open fail with a sharing violation (error 5).
 //
+// A directory is held open without FILE_SHARE_DELETE, so that it cannot be
+// renamed or removed while the run works in it, and its entries are named by
+// its final path (GetFinalPathNameByHandle) with the entry name appended.
+// Every entry is opened with FILE_FLAG_OPEN_REPARSE_POINT, a reparse point
+// (a symbolic link, a junction) is refused as POSIX refuses a link under
+// O_NOFOLLOW (ELOOP), and each opened file's final path must lie in the
+// folder's: a name that leads anywhere else is refused the same way.
+//
 // Durability: FlushFileBuffers makes a file's data durable; a rename is made
 // with MOVEFILE_WRITE_THROUGH, which returns once the move is on the disk.
 // NTFS journals its directories itself and Windows has no call that flushes a
@@ -96,15 +104,6 @@ std::wstring openableDirectory(const ResolvedDirectory& resolved) {
   return resolved.directory.empty() ? std::wstring(L".") : widened(resolved.directory);
 }
 
-std::wstring listingPattern(const ResolvedDirectory& resolved) {
-  std::wstring pattern = widened(resolved.directory);
-  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' &&
-      pattern.back() != L':') {
-    pattern += L'\\';
-  }
-  return pattern + L'*';
-}
-
 OVERLAPPED overlappedAt(std::uint64_t offset) {
   OVERLAPPED overlapped{};
   overlapped.Offset = static_cast<DWORD>(offset);
@@ -121,14 +120,55 @@ DWORD transferSize(std::size_t size) {
 
 FileStatus statusFrom(DWORD attributes, std::uint64_t size) {
   FileStatus status;
-  status.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  status.regular = !status.directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
   status.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  status.directory = !status.link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  status.regular =
+      !status.link && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
   status.size = status.directory ? 0 : size;
   // The read-only attribute is all there is of POSIX's permission bits.
   status.mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
   if (status.directory) status.mode |= 0111;
   return status;
+}
+
+// The path that the system gives an open handle, without a trailing '\\';
+// empty when it gives none.
+std::wstring finalPathOf(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) return std::wstring();
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length + 1);
+  }
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+bool equalsIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether the handle just opened is an entry of the folder whose final path
+// is `folder`, and no reparse point.
+int checkOpened(HANDLE handle, const std::wstring& folder) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) return lastError();
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;
+  if (folder.empty()) return 0;
+  const std::wstring path = finalPathOf(handle);
+  const std::size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos ||
+      !equalsIgnoringCase(std::wstring_view(path).substr(0, slash), folder)) {
+    return ELOOP;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -138,19 +178,25 @@ struct WindowsFileSystem::Handles {
     HANDLE file = INVALID_HANDLE_VALUE;
     HANDLE lock = nullptr;
     bool directory = false;
+    // A directory's final path, and the part of the names that a DOS path
+    // such as "AB" put before each entry's.
+    std::wstring folder;
+    std::string namePrefix;
   };
   std::vector<Entry> entries;
 
-  int add(HANDLE file, bool directory) {
+  int add(Entry entry) {
     for (std::size_t fd = 0; fd < entries.size(); ++fd) {
       if (entries[fd].file == INVALID_HANDLE_VALUE) {
-        entries[fd] = {file, nullptr, directory};
+        entries[fd] = std::move(entry);
         return static_cast<int>(fd);
       }
     }
-    entries.push_back({file, nullptr, directory});
+    entries.push_back(std::move(entry));
     return static_cast<int>(entries.size() - 1);
   }
+
+  Outcome<std::wstring> pathIn(int directory, const std::string& name);
 
   Entry* find(int fd) {
     if (fd < 0 || static_cast<std::size_t>(fd) >= entries.size()) return nullptr;
@@ -168,14 +214,78 @@ WindowsFileSystem::~WindowsFileSystem() {
   }
 }
 
-Outcome<int> WindowsFileSystem::open(const std::string& path, int flags, mode_t) {
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A held folder may be read and written in, never renamed or removed.
+constexpr DWORD kShareFolder = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+}  // namespace
+
+// The path of the entry `name` of `directory`; an error when `directory` is
+// no directory that this file system opened.
+Outcome<std::wstring> WindowsFileSystem::Handles::pathIn(int directory, const std::string& name) {
+  if (directory == kCurrentDirectory) return {widened(name), 0};
+  const Entry* entry = find(directory);
+  if (entry == nullptr || !entry->directory) return {std::wstring(), EBADF};
+  if (name.find_first_of("/\\:") != std::string::npos || name == "." || name == "..") {
+    return {std::wstring(), EINVAL};
+  }
+  return {entry->folder + L'\\' + widened(entry->namePrefix + name), 0};
+}
+
+Outcome<int> WindowsFileSystem::openDirectory(const std::string& path) {
+  const ResolvedDirectory resolved = resolveDirectory(path);
+  HANDLE handle = CreateFileW(openableDirectory(resolved).c_str(), GENERIC_READ, kShareFolder,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {-1, lastError()};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(handle);
+    return {-1, ENOTDIR};
+  }
+  Handles::Entry entry;
+  entry.file = handle;
+  entry.directory = true;
+  entry.folder = finalPathOf(handle);
+  entry.namePrefix = resolved.namePrefix;
+  if (entry.folder.empty()) {
+    const int error = lastError();
+    CloseHandle(handle);
+    return {-1, error};
+  }
+  return {handles_->add(std::move(entry)), 0};
+}
+
+Outcome<int> WindowsFileSystem::openAt(int directory, const std::string& name, int flags, mode_t) {
+  const Outcome<std::wstring> path = handles_->pathIn(directory, name);
+  if (!path.ok()) return {-1, path.error};
+  std::wstring folder;
+  if (const Handles::Entry* parent = handles_->find(directory); parent != nullptr) {
+    folder = parent->folder;
+  }
   if ((flags & O_DIRECTORY) != 0) {
-    const std::wstring directory = openableDirectory(resolveDirectory(path));
-    HANDLE handle = CreateFileW(directory.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileW(path.value.c_str(), GENERIC_READ, kShareFolder, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {-1, lastError()};
-    return {handles_->add(handle, true), 0};
+    BY_HANDLE_FILE_INFORMATION information{};
+    int error = checkOpened(handle, folder);
+    if (error == 0 && (!GetFileInformationByHandle(handle, &information) ||
+                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
+      error = ENOTDIR;
+    }
+    Handles::Entry entry;
+    entry.file = handle;
+    entry.directory = true;
+    entry.folder = finalPathOf(handle);
+    if (error == 0 && entry.folder.empty()) error = lastError();
+    if (error != 0) {
+      CloseHandle(handle);
+      return {-1, error};
+    }
+    return {handles_->add(std::move(entry)), 0};
   }
   DWORD access = GENERIC_READ;
   if ((flags & O_ACCMODE) == O_WRONLY) access = GENERIC_WRITE;
@@ -190,10 +300,16 @@ Outcome<int> WindowsFileSystem::open(const std::string& path, int flags, mode_t)
   } else if ((flags & O_TRUNC) != 0) {
     disposition = TRUNCATE_EXISTING;
   }
-  HANDLE handle = CreateFileW(widened(path).c_str(), access, kShareAll, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(path.value.c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {-1, lastError()};
-  return {handles_->add(handle, false), 0};
+  if (const int error = checkOpened(handle, folder); error != 0) {
+    CloseHandle(handle);
+    return {-1, error};
+  }
+  Handles::Entry entry;
+  entry.file = handle;
+  return {handles_->add(std::move(entry)), 0};
 }
 
 int WindowsFileSystem::close(int fd) {
@@ -248,19 +364,16 @@ Outcome<FileStatus> WindowsFileSystem::status(int fd) {
   return {statusFrom(information.dwFileAttributes, size), 0};
 }
 
-Outcome<FileStatus> WindowsFileSystem::statusOf(const std::string& path) {
+Outcome<FileStatus> WindowsFileSystem::statusAt(int directory, const std::string& name) {
+  const Outcome<std::wstring> path = handles_->pathIn(directory, name);
+  if (!path.ok()) return {{}, path.error};
+  // The attributes of the entry itself: a reparse point is not followed.
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(widened(path).c_str(), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(path.value.c_str(), GetFileExInfoStandard, &data)) {
     return {{}, lastError()};
   }
   const std::uint64_t size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   return {statusFrom(data.dwFileAttributes, size), 0};
-}
-
-// The attributes of a path are those of its last entry: a reparse point
-// there is not followed.
-Outcome<FileStatus> WindowsFileSystem::entryStatusOf(const std::string& path) {
-  return statusOf(path);
 }
 
 int WindowsFileSystem::changeMode(int fd, mode_t mode) {
@@ -286,31 +399,54 @@ int WindowsFileSystem::changeOwner(int fd, uid_t, gid_t) {
   return handles_->find(fd) == nullptr ? EBADF : 0;
 }
 
-int WindowsFileSystem::rename(const std::string& from, const std::string& to, bool replace) {
+int WindowsFileSystem::renameAt(int fromDirectory, const std::string& from, int toDirectory,
+                                const std::string& to, bool replace) {
+  const Outcome<std::wstring> source = handles_->pathIn(fromDirectory, from);
+  const Outcome<std::wstring> target = handles_->pathIn(toDirectory, to);
+  if (!source.ok()) return source.error;
+  if (!target.ok()) return target.error;
   const DWORD how = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  return errorOf(MoveFileExW(widened(from).c_str(), widened(to).c_str(), how));
+  return errorOf(MoveFileExW(source.value.c_str(), target.value.c_str(), how));
 }
 
-int WindowsFileSystem::link(const std::string& existing, const std::string& newPath) {
-  return errorOf(CreateHardLinkW(widened(newPath).c_str(), widened(existing).c_str(), nullptr));
+int WindowsFileSystem::linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+                              const std::string& newName) {
+  const Outcome<std::wstring> source = handles_->pathIn(fromDirectory, existing);
+  const Outcome<std::wstring> target = handles_->pathIn(toDirectory, newName);
+  if (!source.ok()) return source.error;
+  if (!target.ok()) return target.error;
+  // A hard link to a reparse point would be a second link, not a file.
+  const DWORD attributes = GetFileAttributesW(source.value.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return ELOOP;
+  }
+  return errorOf(CreateHardLinkW(target.value.c_str(), source.value.c_str(), nullptr));
 }
 
-int WindowsFileSystem::unlink(const std::string& path) {
-  return errorOf(DeleteFileW(widened(path).c_str()));
+int WindowsFileSystem::unlinkAt(int directory, const std::string& name) {
+  const Outcome<std::wstring> path = handles_->pathIn(directory, name);
+  if (!path.ok()) return path.error;
+  return errorOf(DeleteFileW(path.value.c_str()));
 }
 
-int WindowsFileSystem::makeDirectory(const std::string& path, mode_t) {
-  return errorOf(CreateDirectoryW(widened(path).c_str(), nullptr));
+int WindowsFileSystem::makeDirectoryAt(int directory, const std::string& name, mode_t) {
+  const Outcome<std::wstring> path = handles_->pathIn(directory, name);
+  if (!path.ok()) return path.error;
+  return errorOf(CreateDirectoryW(path.value.c_str(), nullptr));
 }
 
-int WindowsFileSystem::removeDirectory(const std::string& path) {
-  return errorOf(RemoveDirectoryW(widened(path).c_str()));
+int WindowsFileSystem::removeDirectoryAt(int directory, const std::string& name) {
+  const Outcome<std::wstring> path = handles_->pathIn(directory, name);
+  if (!path.ok()) return path.error;
+  return errorOf(RemoveDirectoryW(path.value.c_str()));
 }
 
-Outcome<std::vector<std::string>> WindowsFileSystem::listDirectory(const std::string& path) {
-  const ResolvedDirectory resolved = resolveDirectory(path);
+Outcome<std::vector<std::string>> WindowsFileSystem::listDirectory(int directory) {
+  const Handles::Entry* entry = handles_->find(directory);
+  if (entry == nullptr || !entry->directory) return {{}, EBADF};
+  const std::string prefix = entry->namePrefix;
   WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW(listingPattern(resolved).c_str(), &found);
+  HANDLE search = FindFirstFileW((entry->folder + L"\\*").c_str(), &found);
   Outcome<std::vector<std::string>> result;
   if (search == INVALID_HANDLE_VALUE) {
     // A directory with no entries at all (a drive's empty root).
@@ -321,9 +457,9 @@ Outcome<std::vector<std::string>> WindowsFileSystem::listDirectory(const std::st
   do {
     const std::string name = narrowed(found.cFileName);
     if (name == "." || name == "..") continue;
-    if (!startsWithIgnoringCase(name, resolved.namePrefix)) continue;
-    if (name.size() == resolved.namePrefix.size()) continue;
-    result.value.push_back(name.substr(resolved.namePrefix.size()));
+    if (!startsWithIgnoringCase(name, prefix)) continue;
+    if (name.size() == prefix.size()) continue;
+    result.value.push_back(name.substr(prefix.size()));
   } while (FindNextFileW(search, &found));
   if (GetLastError() != ERROR_NO_MORE_FILES) result.error = lastError();
   FindClose(search);

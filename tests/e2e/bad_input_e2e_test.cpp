@@ -219,7 +219,7 @@ TEST(UnusableDataDirectory, AnIndiv2ThatCannotBeOpenedForWritingIsToldBelowTheMe
   }
 }
 
-TEST(UnusableDataDirectory, ADirectoryThatVanishesAfterThePromptEndsWithTheErrorReport) {
+TEST(UnusableDataDirectory, ADirectoryMovedAfterThePromptIsTheOneTheRunWorksOn) {
   TempDirectory root;
   const std::string dir = root.path() + "paf/";
   const std::string moved = root.path() + "moved/";
@@ -234,13 +234,22 @@ TEST(UnusableDataDirectory, ADirectoryThatVanishesAfterThePromptEndsWithTheError
   ASSERT_TRUE(session.waitForText("Enter the number of your choice.", 10s)) << session.screenDump();
   std::filesystem::rename(dir, moved);
   session.typeText(kEditKeys);
+  ASSERT_TRUE(session.waitForText("FINISHED", 10s)) << session.screenDump();
+  ASSERT_TRUE(session.waitForText("Press <ENTER>", 10s)) << session.screenDump();
+  session.typeText("\r");
   const std::optional<int> status = session.waitForExit(10s);
   ASSERT_TRUE(status.has_value()) << session.screenDump();
-  EXPECT_TRUE(*status == 2 || *status == 3) << *status;
-  EXPECT_TRUE(session.terminal().shows("Runtime error 00" + std::to_string(*status) + " at "))
-      << session.screenDump();
+  EXPECT_EQ(*status, 0);
+  // The folder held open since the prompt is the one rewritten, wherever it
+  // went; nothing appears under the path that was typed.
   EXPECT_FALSE(std::filesystem::exists(dir)) << "the program made the directory again";
-  EXPECT_EQ(testing::differences(before, testing::snapshotOf(moved)), "");
+  const DirectorySnapshot after = testing::snapshotOf(moved);
+  EXPECT_NE(testing::differences(before, after), "");
+  bool backedUp = false;
+  for (const auto& entry : std::filesystem::directory_iterator(moved)) {
+    backedUp = backedUp || entry.path().filename().string().starts_with("treskavine-backup-");
+  }
+  EXPECT_TRUE(backedUp);
 }
 
 // --- Bad contents. ---

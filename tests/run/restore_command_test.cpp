@@ -435,15 +435,16 @@ class RefusingFileSystem final : public testing::ForwardingFileSystem {
         createSuffix_(std::move(createSuffix)),
         renameSuffix_(std::move(renameSuffix)),
         error_(error) {}
-  Outcome<int> open(const std::string& path, int flags, mode_t mode) override {
-    if ((flags & O_CREAT) != 0 && !createSuffix_.empty() && path.ends_with(createSuffix_)) {
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && !createSuffix_.empty() && name.ends_with(createSuffix_)) {
       return {-1, error_};
     }
-    return ForwardingFileSystem::open(path, flags, mode);
+    return ForwardingFileSystem::openAt(directory, name, flags, mode);
   }
-  int rename(const std::string& from, const std::string& to, bool replace) override {
+  int renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to,
+               bool replace) override {
     if (!renameSuffix_.empty() && from.ends_with(renameSuffix_)) return error_;
-    return ForwardingFileSystem::rename(from, to, replace);
+    return ForwardingFileSystem::renameAt(fromDirectory, from, toDirectory, to, replace);
   }
 
  private:

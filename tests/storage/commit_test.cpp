@@ -146,13 +146,13 @@ class RefusingFileSystem final : public ForwardingFileSystem {
         suffix_(std::move(suffix)),
         error_(error),
         alsoUnlink_(alsoUnlink) {}
-  Outcome<int> open(const std::string& path, int flags, mode_t mode) override {
-    if ((flags & O_CREAT) != 0 && path.ends_with(suffix_)) return {-1, error_};
-    return ForwardingFileSystem::open(path, flags, mode);
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && name.ends_with(suffix_)) return {-1, error_};
+    return ForwardingFileSystem::openAt(directory, name, flags, mode);
   }
-  int unlink(const std::string& path) override {
+  int unlinkAt(int directory, const std::string& name) override {
     if (alsoUnlink_) return error_;
-    return ForwardingFileSystem::unlink(path);
+    return ForwardingFileSystem::unlinkAt(directory, name);
   }
 
  private:
@@ -287,12 +287,13 @@ TEST(RecoverInterruptedRun, LeavesADirectoryThatALiveRunHoldsAlone) {
   journal.staging = scenario.backup + ".partial";
   journal.backup = scenario.backup;
   const std::string text = encodeJournal(journal);
-  writeFile(scratch.path() + std::string(kJournalName), {text.begin(), text.end()});
-  const Tree before = snapshotTree(scratch.path());
   PosixFileSystem posix;
   {
     const ProbeOutcome held = probeDataDirectory(posix, scratch.path());
     ASSERT_EQ(held.result, ProbeResult::kFound);
+    // The journal of the live run that holds the directory.
+    writeFile(scratch.path() + std::string(kJournalName), {text.begin(), text.end()});
+    const Tree before = snapshotTree(scratch.path());
     EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kNothingToDo);
     EXPECT_EQ(snapshotTree(scratch.path()), before);
   }

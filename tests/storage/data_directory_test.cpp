@@ -168,16 +168,17 @@ TEST(ProbeDataDirectory, ADataFileThatIsNoRegularFileMakesTheDirectoryUnusable) 
   }
 }
 
-// The probe's fifth operation, after the listing and a look at each data
-// file, is the open of INDIV2.DAT for writing.
+// The probe's eighth operation is the open of INDIV2.DAT for writing, after
+// the open of the directory, its lock, the look for a journal, the listing
+// and a look at each data file.
 TEST(ProbeDataDirectory, TellsAReadOnlyFileFromOneThatCannotBeOpened) {
   static const struct {
     const char* plan;
     ProbeResult result;
   } cases[] = {
-      {"fail:5:EACCES", ProbeResult::kReadOnly}, {"fail:5:EROFS", ProbeResult::kReadOnly},
-      {"fail:5:EPERM", ProbeResult::kReadOnly},  {"failfrom:5:EACCES", ProbeResult::kAccessDenied},
-      {"fail:5:ENOENT", ProbeResult::kNotFound},
+      {"fail:8:EACCES", ProbeResult::kReadOnly}, {"fail:8:EROFS", ProbeResult::kReadOnly},
+      {"fail:8:EPERM", ProbeResult::kReadOnly},  {"failfrom:8:EACCES", ProbeResult::kAccessDenied},
+      {"fail:8:ENOENT", ProbeResult::kNotFound},
   };
   ScratchDirectory scratch;
   layFiles(scratch.path(), {"INDIV2.DAT"});
@@ -340,9 +341,9 @@ class FailingFileSystem final : public ForwardingFileSystem {
  public:
   FailingFileSystem(FileSystem& base, int openError, int readError)
       : ForwardingFileSystem(base), openError_(openError), readError_(readError) {}
-  Outcome<int> open(const std::string& path, int flags, mode_t mode) override {
-    if (openError_ != 0 && path.ends_with("NAME2.DAT")) return {-1, openError_};
-    return ForwardingFileSystem::open(path, flags, mode);
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+    if (openError_ != 0 && name.ends_with("NAME2.DAT")) return {-1, openError_};
+    return ForwardingFileSystem::openAt(directory, name, flags, mode);
   }
   Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
                               std::uint64_t offset) override {

@@ -65,7 +65,7 @@ TEST(FaultPlan, RefusesMalformedPlans) {
 
 // Creates `name` in `directory`, writes `text`, syncs as asked, closes it.
 void writeThrough(FileSystem& fs, const std::string& path, const std::string& text, bool syncFile) {
-  OpenedFile file = openFile(fs, path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  OpenedFile file = openFile(fs, kCurrentDirectory, path, O_WRONLY | O_CREAT | O_EXCL, 0644);
   ASSERT_EQ(file.error, 0);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size());
@@ -77,7 +77,7 @@ void writeThrough(FileSystem& fs, const std::string& path, const std::string& te
 }
 
 void syncDirectory(FileSystem& fs, const std::string& path) {
-  OpenedFile directory = openFile(fs, path, O_RDONLY | O_DIRECTORY);
+  OpenedFile directory = openDirectoryPath(fs, path);
   ASSERT_EQ(directory.error, 0);
   ASSERT_EQ(fs.sync(directory.descriptor.get()), 0);
 }
@@ -92,17 +92,19 @@ TEST(FaultInjection, FailsOnlyTheNthOperationOrEveryOneFromIt) {
   plan.operation = 2;
   plan.error = EROFS;
   FaultInjectingFileSystem once(posix, plan);
-  EXPECT_TRUE(once.listDirectory(scratch.path()).ok());
-  EXPECT_EQ(once.makeDirectory(scratch.path() + "a", 0755), EROFS);
-  EXPECT_EQ(once.makeDirectory(scratch.path() + "a", 0755), 0);
+  const Outcome<int> directory = once.openDirectory(scratch.path());
+  ASSERT_TRUE(directory.ok());
+  EXPECT_EQ(once.makeDirectoryAt(directory.value, "a", 0755), EROFS);
+  EXPECT_EQ(once.makeDirectoryAt(directory.value, "a", 0755), 0);
   EXPECT_EQ(once.operations(), 3u);
   EXPECT_TRUE(once.struck());
+  posix.close(directory.value);
 
   plan.mode = FaultPlan::Mode::kFailFrom;
   FaultInjectingFileSystem from(posix, plan);
-  EXPECT_EQ(from.removeDirectory(scratch.path() + "a"), 0);
-  EXPECT_EQ(from.makeDirectory(scratch.path() + "b", 0755), EROFS);
-  EXPECT_EQ(from.listDirectory(scratch.path()).error, EROFS);
+  EXPECT_EQ(from.removeDirectoryAt(kCurrentDirectory, scratch.path() + "a"), 0);
+  EXPECT_EQ(from.makeDirectoryAt(kCurrentDirectory, scratch.path() + "b", 0755), EROFS);
+  EXPECT_EQ(from.openDirectory(scratch.path()).error, EROFS);
   EXPECT_TRUE(snapshotTree(scratch.path()).empty());
 }
 
@@ -114,7 +116,8 @@ TEST(FaultInjection, AFailedCloseStillReleasesTheDescriptor) {
   plan.operation = 2;
   plan.error = EIO;
   FaultInjectingFileSystem fs(posix, plan);
-  const Outcome<int> opened = fs.open(scratch.path() + "f", O_WRONLY | O_CREAT, 0644);
+  const Outcome<int> opened =
+      fs.openAt(kCurrentDirectory, scratch.path() + "f", O_WRONLY | O_CREAT, 0644);
   ASSERT_TRUE(opened.ok());
   EXPECT_EQ(fs.close(opened.value), EIO);
   EXPECT_EQ(::fcntl(opened.value, F_GETFD), -1);
@@ -130,7 +133,8 @@ TEST(FaultInjection, KillsTheProcessAtTheNthOperation) {
     plan.mode = FaultPlan::Mode::kKill;
     plan.operation = 3;
     FaultInjectingFileSystem fs(posix, plan);
-    for (const char* name : {"a", "b", "c", "d"}) fs.makeDirectory(scratch.path() + name, 0755);
+    for (const char* name : {"a", "b", "c", "d"})
+      fs.makeDirectoryAt(kCurrentDirectory, scratch.path() + name, 0755);
     ::_exit(0);
   }
   int status = 0;
@@ -156,7 +160,9 @@ TEST(PowerCut, LosesWhatNoFsyncCovered) {
   // A rename over a durable file, its directory not synced: undone.
   writeThrough(fs, scratch.path() + "new", "new contents", true);
   syncDirectory(fs, scratch.path());
-  ASSERT_EQ(fs.rename(scratch.path() + "new", scratch.path() + "old", true), 0);
+  ASSERT_EQ(fs.renameAt(kCurrentDirectory, scratch.path() + "new", kCurrentDirectory,
+                        scratch.path() + "old", true),
+            0);
   // Data synced, entry not: the file is gone.
   writeThrough(fs, scratch.path() + "synced-file", "data", true);
 
@@ -176,9 +182,11 @@ TEST(PowerCut, ARenameBetweenFoldersNeedsBothSynced) {
   writeFile(scratch.path() + "file", bytesOf("x"));
   PosixFileSystem posix;
   PowerCutFileSystem fs(posix, scratch.root());
-  ASSERT_EQ(fs.makeDirectory(scratch.path() + "folder", 0755), 0);
+  ASSERT_EQ(fs.makeDirectoryAt(kCurrentDirectory, scratch.path() + "folder", 0755), 0);
   syncDirectory(fs, scratch.path());
-  ASSERT_EQ(fs.rename(scratch.path() + "file", scratch.path() + "folder/file", false), 0);
+  ASSERT_EQ(fs.renameAt(kCurrentDirectory, scratch.path() + "file", kCurrentDirectory,
+                        scratch.path() + "folder/file", false),
+            0);
   syncDirectory(fs, scratch.path() + "folder");
 
   fs.cutPower(PowerCutVariant::kDropUnsynced, 0);

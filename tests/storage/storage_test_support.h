@@ -56,8 +56,9 @@ std::string describeDifference(const Tree& expected, const Tree& actual);
 class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& base) : base_(base) {}
-  Outcome<int> open(const std::string& path, int flags, mode_t mode) override {
-    return base_.open(path, flags, mode);
+  Outcome<int> openDirectory(const std::string& path) override { return base_.openDirectory(path); }
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+    return base_.openAt(directory, name, flags, mode);
   }
   int close(int fd) override { return base_.close(fd); }
   Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
@@ -70,27 +71,32 @@ class ForwardingFileSystem : public FileSystem {
   }
   int sync(int fd) override { return base_.sync(fd); }
   Outcome<FileStatus> status(int fd) override { return base_.status(fd); }
-  Outcome<FileStatus> statusOf(const std::string& path) override { return base_.statusOf(path); }
-  Outcome<FileStatus> entryStatusOf(const std::string& path) override {
-    return base_.entryStatusOf(path);
+  Outcome<FileStatus> statusAt(int directory, const std::string& name) override {
+    return base_.statusAt(directory, name);
   }
   int changeMode(int fd, mode_t mode) override { return base_.changeMode(fd, mode); }
   int changeOwner(int fd, uid_t owner, gid_t group) override {
     return base_.changeOwner(fd, owner, group);
   }
-  int rename(const std::string& from, const std::string& to, bool replace) override {
-    return base_.rename(from, to, replace);
+  int renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to,
+               bool replace) override {
+    return base_.renameAt(fromDirectory, from, toDirectory, to, replace);
   }
-  int link(const std::string& existing, const std::string& newPath) override {
-    return base_.link(existing, newPath);
+  int linkAt(int fromDirectory, const std::string& existing, int toDirectory,
+             const std::string& newName) override {
+    return base_.linkAt(fromDirectory, existing, toDirectory, newName);
   }
-  int unlink(const std::string& path) override { return base_.unlink(path); }
-  int makeDirectory(const std::string& path, mode_t mode) override {
-    return base_.makeDirectory(path, mode);
+  int unlinkAt(int directory, const std::string& name) override {
+    return base_.unlinkAt(directory, name);
   }
-  int removeDirectory(const std::string& path) override { return base_.removeDirectory(path); }
-  Outcome<std::vector<std::string>> listDirectory(const std::string& path) override {
-    return base_.listDirectory(path);
+  int makeDirectoryAt(int directory, const std::string& name, mode_t mode) override {
+    return base_.makeDirectoryAt(directory, name, mode);
+  }
+  int removeDirectoryAt(int directory, const std::string& name) override {
+    return base_.removeDirectoryAt(directory, name);
+  }
+  Outcome<std::vector<std::string>> listDirectory(int directory) override {
+    return base_.listDirectory(directory);
   }
   int lockExclusive(int fd) override { return base_.lockExclusive(fd); }
 
@@ -102,7 +108,7 @@ class ForwardingFileSystem : public FileSystem {
 class NoHardLinksFileSystem final : public ForwardingFileSystem {
  public:
   using ForwardingFileSystem::ForwardingFileSystem;
-  int link(const std::string&, const std::string&) override { return EPERM; }
+  int linkAt(int, const std::string&, int, const std::string&) override { return EPERM; }
 };
 
 }  // namespace treskavine::testing

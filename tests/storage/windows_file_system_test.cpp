@@ -52,7 +52,9 @@ class CurrentDirectory {
 };
 
 int dosNumberOfOpen(FileSystem& fileSystem, const std::string& path, int flags) {
-  const Outcome<int> opened = fileSystem.open(path, flags, 0);
+  const Outcome<int> opened = (flags & O_DIRECTORY) != 0
+                                  ? fileSystem.openDirectory(path)
+                                  : fileSystem.openAt(kCurrentDirectory, path, flags, 0);
   if (opened.ok()) {
     fileSystem.close(opened.value);
     return 0;
@@ -61,7 +63,7 @@ int dosNumberOfOpen(FileSystem& fileSystem, const std::string& path, int flags) 
 }
 
 std::set<std::string> listed(FileSystem& fileSystem, const std::string& path) {
-  const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(path);
+  const Outcome<std::vector<std::string>> listing = listPath(fileSystem, path);
   EXPECT_EQ(listing.error, 0) << path;
   return {listing.value.begin(), listing.value.end()};
 }
@@ -70,7 +72,7 @@ TEST(WindowsFileSystem, FailedOpensGiveTheNumbersOfDos) {
   TempDirectory dir;
   WindowsFileSystem fileSystem;
   dir.write("HELD.DAT", {1, 2, 3});
-  ASSERT_EQ(fileSystem.makeDirectory(dir.path() + "FOLDER", 0777), 0);
+  ASSERT_EQ(fileSystem.makeDirectoryAt(kCurrentDirectory, dir.path() + "FOLDER", 0777), 0);
   // PAF holds a file without sharing it.
   HANDLE held = CreateFileW(widened(dir.path() + "HELD.DAT").c_str(), GENERIC_READ | GENERIC_WRITE,
                             0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -102,7 +104,8 @@ TEST(WindowsFileSystem, AReadOfALockedRangeIsAccessDenied) {
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(LockFile(other, 92, 0, 92, 0));
-  const Outcome<int> fd = fileSystem.open(dir.path() + "INDIV2.DAT", O_RDWR, 0);
+  const Outcome<int> fd =
+      fileSystem.openAt(kCurrentDirectory, dir.path() + "INDIV2.DAT", O_RDWR, 0);
   ASSERT_TRUE(fd.ok());
   std::vector<std::uint8_t> record(92);
   EXPECT_TRUE(fileSystem.readAt(fd.value, record, 0).ok());
@@ -116,7 +119,8 @@ TEST(WindowsFileSystem, ReadsAndWritesAtOffsetsAndReadsNothingPastTheEnd) {
   TempDirectory dir;
   WindowsFileSystem fileSystem;
   const std::string path = dir.path() + "NAME2.TMP";
-  const Outcome<int> fd = fileSystem.open(path, O_RDWR | O_CREAT | O_EXCL, 0600);
+  const Outcome<int> fd =
+      fileSystem.openAt(kCurrentDirectory, path, O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_TRUE(fd.ok());
   const std::vector<std::uint8_t> first = {'a', 'b', 'c'};
   const std::vector<std::uint8_t> second = {'x', 'y'};
@@ -137,7 +141,8 @@ TEST(WindowsFileSystem, ReadsAndWritesAtOffsetsAndReadsNothingPastTheEnd) {
   EXPECT_EQ(pastEnd.value, 0u);
   EXPECT_EQ(fileSystem.close(fd.value), 0);
 
-  EXPECT_EQ(fileSystem.open(path, O_RDWR | O_CREAT | O_EXCL, 0600).error, EEXIST);
+  EXPECT_EQ(fileSystem.openAt(kCurrentDirectory, path, O_RDWR | O_CREAT | O_EXCL, 0600).error,
+            EEXIST);
   EXPECT_EQ(fileSystem.close(fd.value), EBADF);
 }
 
@@ -146,35 +151,45 @@ TEST(WindowsFileSystem, RenameReplacesOnlyWhenAsked) {
   WindowsFileSystem fileSystem;
   dir.write("NEW", {'n'});
   dir.write("OLD", {'o'});
-  EXPECT_EQ(fileSystem.rename(dir.path() + "NEW", dir.path() + "OLD", false), EEXIST);
+  EXPECT_EQ(fileSystem.renameAt(kCurrentDirectory, dir.path() + "NEW", kCurrentDirectory,
+                                dir.path() + "OLD", false),
+            EEXIST);
   EXPECT_EQ(dir.read("OLD"), (std::vector<std::uint8_t>{'o'}));
-  EXPECT_EQ(fileSystem.rename(dir.path() + "NEW", dir.path() + "OLD", true), 0);
+  EXPECT_EQ(fileSystem.renameAt(kCurrentDirectory, dir.path() + "NEW", kCurrentDirectory,
+                                dir.path() + "OLD", true),
+            0);
   EXPECT_EQ(dir.read("OLD"), (std::vector<std::uint8_t>{'n'}));
   EXPECT_FALSE(dir.exists("NEW"));
 
-  ASSERT_EQ(fileSystem.makeDirectory(dir.path() + "S.partial", 0777), 0);
-  ASSERT_EQ(fileSystem.makeDirectory(dir.path() + "B", 0777), 0);
-  const int taken = fileSystem.rename(dir.path() + "S.partial", dir.path() + "B", false);
+  ASSERT_EQ(fileSystem.makeDirectoryAt(kCurrentDirectory, dir.path() + "S.partial", 0777), 0);
+  ASSERT_EQ(fileSystem.makeDirectoryAt(kCurrentDirectory, dir.path() + "B", 0777), 0);
+  const int taken = fileSystem.renameAt(kCurrentDirectory, dir.path() + "S.partial",
+                                        kCurrentDirectory, dir.path() + "B", false);
   EXPECT_TRUE(taken == EEXIST || taken == ENOTEMPTY) << taken;
-  EXPECT_EQ(fileSystem.rename(dir.path() + "S.partial", dir.path() + "B-2", false), 0);
+  EXPECT_EQ(fileSystem.renameAt(kCurrentDirectory, dir.path() + "S.partial", kCurrentDirectory,
+                                dir.path() + "B-2", false),
+            0);
 }
 
 TEST(WindowsFileSystem, HardLinksNameOneFile) {
   TempDirectory dir;
   WindowsFileSystem fileSystem;
   dir.write("INDIV2.DAT", {1, 2, 3});
-  ASSERT_EQ(fileSystem.makeDirectory(dir.path() + "backup", 0777), 0);
-  ASSERT_EQ(fileSystem.link(dir.path() + "INDIV2.DAT", dir.path() + "backup/INDIV2.DAT"), 0);
-  EXPECT_EQ(fileSystem.unlink(dir.path() + "INDIV2.DAT"), 0);
+  ASSERT_EQ(fileSystem.makeDirectoryAt(kCurrentDirectory, dir.path() + "backup", 0777), 0);
+  ASSERT_EQ(fileSystem.linkAt(kCurrentDirectory, dir.path() + "INDIV2.DAT", kCurrentDirectory,
+                              dir.path() + "backup/INDIV2.DAT"),
+            0);
+  EXPECT_EQ(fileSystem.unlinkAt(kCurrentDirectory, dir.path() + "INDIV2.DAT"), 0);
   EXPECT_EQ(dir.read("backup/INDIV2.DAT"), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(fileSystem.unlink(dir.path() + "INDIV2.DAT"), ENOENT);
-  EXPECT_EQ(fileSystem.removeDirectory(dir.path() + "backup"), ENOTEMPTY);
+  EXPECT_EQ(fileSystem.unlinkAt(kCurrentDirectory, dir.path() + "INDIV2.DAT"), ENOENT);
+  EXPECT_EQ(fileSystem.removeDirectoryAt(kCurrentDirectory, dir.path() + "backup"), ENOTEMPTY);
 }
 
 TEST(WindowsFileSystem, TheReadOnlyAttributeStandsForTheWriteBits) {
   TempDirectory dir;
   WindowsFileSystem fileSystem;
-  const Outcome<int> fd = fileSystem.open(dir.path() + "F", O_WRONLY | O_CREAT | O_EXCL, 0600);
+  const Outcome<int> fd =
+      fileSystem.openAt(kCurrentDirectory, dir.path() + "F", O_WRONLY | O_CREAT | O_EXCL, 0600);
   ASSERT_TRUE(fd.ok());
   EXPECT_EQ(fileSystem.status(fd.value).value.mode & 0200, 0200);
   EXPECT_EQ(fileSystem.changeMode(fd.value, 0444), 0);
@@ -182,9 +197,9 @@ TEST(WindowsFileSystem, TheReadOnlyAttributeStandsForTheWriteBits) {
   EXPECT_EQ(fileSystem.changeMode(fd.value, 0644), 0);
   EXPECT_EQ(fileSystem.status(fd.value).value.mode & 0200, 0200);
   fileSystem.close(fd.value);
-  EXPECT_EQ(fileSystem.statusOf(dir.path() + "F").value.mode & 0200, 0200);
-  EXPECT_TRUE(fileSystem.statusOf(withoutSlash(dir)).value.directory);
-  EXPECT_EQ(fileSystem.statusOf(dir.path() + "G").error, ENOENT);
+  EXPECT_EQ(fileSystem.statusAt(kCurrentDirectory, dir.path() + "F").value.mode & 0200, 0200);
+  EXPECT_TRUE(fileSystem.statusAt(kCurrentDirectory, withoutSlash(dir)).value.directory);
+  EXPECT_EQ(fileSystem.statusAt(kCurrentDirectory, dir.path() + "G").error, ENOENT);
 }
 
 // "D:" is the current directory of drive D; "AB" followed by a name is that
@@ -206,15 +221,15 @@ TEST(WindowsFileSystem, DriveRelativeAndPrefixPathsReachTheCurrentDirectory) {
   EXPECT_EQ(dosNumberOfOpen(fileSystem, "AB" + std::string("INDIV2.DAT"), O_RDWR), 0);
   EXPECT_EQ(dosNumberOfOpen(fileSystem, drive, O_RDONLY | O_DIRECTORY), 0);
   EXPECT_EQ(dosNumberOfOpen(fileSystem, "AB", O_RDONLY | O_DIRECTORY), 0);
-  EXPECT_NE(fileSystem.listDirectory(dir.path() + "NOWHERE\\").error, 0);
+  EXPECT_NE(listPath(fileSystem, dir.path() + "NOWHERE\\").error, 0);
 }
 
 TEST(WindowsFileSystem, OneLockForADirectoryWhicheverWayItIsNamed) {
   TempDirectory dir;
   WindowsFileSystem fileSystem;
   const CurrentDirectory current(withoutSlash(dir));
-  const Outcome<int> byPath = fileSystem.open(dir.path(), O_RDONLY | O_DIRECTORY, 0);
-  const Outcome<int> byDrive = fileSystem.open(dir.path().substr(0, 2), O_RDONLY | O_DIRECTORY, 0);
+  const Outcome<int> byPath = fileSystem.openDirectory(dir.path());
+  const Outcome<int> byDrive = fileSystem.openDirectory(dir.path().substr(0, 2));
   ASSERT_TRUE(byPath.ok() && byDrive.ok());
   EXPECT_EQ(fileSystem.lockExclusive(byPath.value), 0);
   EXPECT_EQ(fileSystem.lockExclusive(byPath.value), 0);
@@ -222,6 +237,29 @@ TEST(WindowsFileSystem, OneLockForADirectoryWhicheverWayItIsNamed) {
   fileSystem.close(byPath.value);
   EXPECT_EQ(fileSystem.lockExclusive(byDrive.value), 0);
   fileSystem.close(byDrive.value);
+}
+
+// A held folder is not renamed away under the run, and its entries are
+// named inside it; a name that leads out of it is refused.
+TEST(WindowsFileSystem, AHeldFolderStaysWhereItIsAndNamesOnlyItsOwnEntries) {
+  TempDirectory dir;
+  WindowsFileSystem fileSystem;
+  ASSERT_EQ(fileSystem.makeDirectoryAt(kCurrentDirectory, dir.path() + "PAF", 0777), 0);
+  dir.write("PAF/INDIV2.DAT", {1, 2});
+  const Outcome<int> held = fileSystem.openDirectory(dir.path() + "PAF");
+  ASSERT_TRUE(held.ok());
+  EXPECT_FALSE(
+      MoveFileExW(widened(dir.path() + "PAF").c_str(), widened(dir.path() + "MOVED").c_str(), 0));
+  const Outcome<int> file = fileSystem.openAt(held.value, "INDIV2.DAT", O_RDWR, 0);
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(fileSystem.close(file.value), 0);
+  EXPECT_NE(fileSystem.openAt(held.value, "..\\PAF\\INDIV2.DAT", O_RDONLY, 0).error, 0);
+  EXPECT_NE(fileSystem.openAt(held.value, "C:INDIV2.DAT", O_RDONLY, 0).error, 0);
+  EXPECT_EQ(listed(fileSystem, dir.path() + "PAF"), (std::set<std::string>{"INDIV2.DAT"}));
+  EXPECT_TRUE(fileSystem.statusAt(held.value, "INDIV2.DAT").value.regular);
+  EXPECT_EQ(fileSystem.close(held.value), 0);
+  EXPECT_TRUE(
+      MoveFileExW(widened(dir.path() + "PAF").c_str(), widened(dir.path() + "MOVED").c_str(), 0));
 }
 
 // --- The data directory and the commit on the Windows file system ---------
