@@ -140,9 +140,13 @@ TEST(AddCountyTerm, OnlyWholeWordsAreTerms) {
       {"Lake Cox", S, "Lake Cox Co."},
       {"Contra Costa", S, "Contra Costa Co."},
       {"Saint Croix", S, "Saint Croix Co."},
-      // A term must follow a blank at position 2 or later.
+      // A term must follow a blank at position 2 or later: a leading blank
+      // makes none.
       {"X Co", S, "X Co."},
       {"County", S, "County Co."},
+      {" Co", S, " Co Co."},
+      {" County", S, " County Co."},
+      {" Parish", P, " Parish Par."},
   };
   for (const TermCase& c : cases) expectTermEdit(addCountyTerm, c);
 }
@@ -218,9 +222,9 @@ TEST(RemoveCountyTerm, CutsCountyAndParishTerms) {
 
 TEST(RemoveCountyTerm, NamesWithoutATermStay) {
   const std::string names[] = {
-      "X Co.",        "Contra Costa", "Lake Cook",    "Lake Cox",  "LAKE COOK",
-      "Saint Croix",  "Santa Cruz",   "Orleans Cox",  "Hyde Park", "HYDE PARK",
-      "Orleans Cook", "Cook Cou",     "Norfolk City", "County",    "",
+      "X Co.",        "Contra Costa", "Lake Cook", "Lake Cox",  "LAKE COOK",    "Saint Croix",
+      "Santa Cruz",   "Orleans Cox",  "Hyde Park", "HYDE PARK", "Orleans Cook", "Cook Cou",
+      "Norfolk City", "County",       "",          " Co.",      " Parish",
   };
   for (const std::string& name : names) {
     for (UsPlaceClass placeClass : {S, P}) {
