@@ -27,6 +27,12 @@
 // greaterLinks, and the rebuilt tree two chains, one on either side of its
 // root "NAME". In sorted order a name's first use may stand in a slot of
 // another kind; every later use keeps to its kind.
+//
+// The units behind this interface are in tools/data_maker/: random.h (the
+// seeded numbers), name_field (a name's 17 bytes and its keys), name_lists
+// (real and synthetic names), record_plans (the edge-case and demo records),
+// file_builders (the name file tree, the record files, ALPHA.DAT, the
+// summary), generated_set, demo_set, bad_inputs and file_writing.
 #ifndef TRESKAVINE_TOOLS_PAF_DATA_MAKER_H_
 #define TRESKAVINE_TOOLS_PAF_DATA_MAKER_H_
 
