@@ -56,13 +56,13 @@ NameTree::Key NameTree::keyOf(const NameText& name) {
   return key;
 }
 
-NameTree::NameTree(char usaEdit) {
+NameTree::NameTree(bool seedsUsa) {
   bytes_.reserve(64 * kNameRecordSize);
   byKey_.reserve(kMaxNamePointer + 1);
   const NameRecord header = placeholderNameFileHeader();
   bytes_.insert(bytes_.end(), header.begin(), header.end());
   append(seededName("NAME"), ordered_.end());
-  if (usaEdit == '5') {
+  if (seedsUsa) {
     append(seededName("USA"), ordered_.end());
     setLink(1, kGreaterLinkOffset, 2);
   }

@@ -1,8 +1,8 @@
 // The new name file: a binary search tree of NameRecords keyed by the name
 // upper-cased (a to z only), built in memory and written whole.
 //
-// Record 0 is the NameFileHeader, record 1 the root "NAME"; with usaEdit '5'
-// record 2 is "USA", the greaterLink of record 1. Every later record hangs
+// Record 0 is the NameFileHeader, record 1 the root "NAME"; in a run that
+// puts "USA" at level four record 2 is "USA", the greaterLink of record 1. Every later record hangs
 // below its parent's lessLink or greaterLink in the order names are first
 // met; the tree is never rebalanced. Its bytes are exactly those of a tree
 // built by walking the links from record 1 for every insertion, but a lookup
@@ -27,8 +27,8 @@ struct NameFileFull {};
 
 class NameTree {
  public:
-  // seedNameTree: the placeholder header, "NAME", and "USA" with '5'.
-  explicit NameTree(char usaEdit);
+  // The placeholder header, "NAME", and "USA" when `seedsUsa`.
+  explicit NameTree(bool seedsUsa);
 
   // The record whose key equals the key of `name`, added at the next free
   // number when there is none. A name with a character at position 17, or
@@ -37,8 +37,6 @@ class NameTree {
   // made for it and the name read back from it. Throws NameFileFull.
   NamePointer findOrInsertName(const NameText& name);
 
-  // The number the next new record gets.
-  std::uint32_t nextFree() const { return static_cast<std::uint32_t>(recordCount()); }
   std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
 
   // Writes the final NameFileHeader: the number of records after record 0.

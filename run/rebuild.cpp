@@ -300,7 +300,7 @@ bool marriagePassRuns(const DataFiles& files) {
 RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choices,
                                PassProgress& progress) {
   const OldNameFile oldNames(files.names);
-  NameTree tree(choices.usaEdit);
+  NameTree tree(choices.usaEdit == '5');
   RebuildResult result;
   Pass pass(oldNames, choices, tree, result.changes);
 

@@ -24,24 +24,6 @@ bool containsText(std::string_view text, std::string_view pattern) {
   return findText(text, pattern) != 0;
 }
 
-Text copyText(std::string_view text, long index, long count) {
-  if (index < 1) index = 1;
-  if (count < 0 || static_cast<std::size_t>(index) > text.size()) return Text();
-  const std::size_t start = static_cast<std::size_t>(index) - 1;
-  return Text(text.substr(start, static_cast<std::size_t>(count)));
-}
-
-int compareText(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 Text upperCased(std::string_view text) {
   Text result(text);
   for (char& c : result) c = upperCaseChar(c);

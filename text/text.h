@@ -33,14 +33,6 @@ std::size_t findText(std::string_view text, std::string_view pattern);
 // Whether `pattern` occurs in `text` (findText(text, pattern) != 0).
 bool containsText(std::string_view text, std::string_view pattern);
 
-// The characters from `index` (from 1) for `count`: an index below 1 counts as
-// 1; an index past the end or a negative count gives an empty text.
-Text copyText(std::string_view text, long index, long count);
-
-// Byte-by-byte comparison as unsigned values; a text that is the beginning of
-// the other is the smaller. Returns <0, 0 or >0.
-int compareText(std::string_view a, std::string_view b);
-
 // Upper-casing changes only a to z; every other byte, 128 to 255 included, is
 // left as it is. Nothing is ever lower-cased.
 constexpr char upperCaseChar(char c) {

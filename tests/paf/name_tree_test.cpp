@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "support/builders.h"
 #include "text/text.h"
@@ -13,15 +14,25 @@ namespace {
 
 using testing::nameText;
 
+// Byte-by-byte order as unsigned values; a text that begins the other is the
+// smaller. Returns <0, 0 or >0.
+int unsignedOrder(std::string_view a, std::string_view b) {
+  const std::basic_string_view<unsigned char> x(reinterpret_cast<const unsigned char*>(a.data()),
+                                                a.size());
+  const std::basic_string_view<unsigned char> y(reinterpret_cast<const unsigned char*>(b.data()),
+                                                b.size());
+  return x.compare(y);
+}
+
 // The tree built the slow way: every lookup walks the links from record 1,
 // every insertion writes the parent's link and appends the new record.
 class WalkingTree {
  public:
-  explicit WalkingTree(char usaEdit) {
+  explicit WalkingTree(bool seedsUsa) {
     const NameRecord header = placeholderNameFileHeader();
     bytes_.assign(header.begin(), header.end());
     append(nameText("NAME"));
-    if (usaEdit == '5') {
+    if (seedsUsa) {
       append(nameText("USA"));
       encodeLe16(&bytes_[kNameRecordSize + kGreaterLinkOffset], 2);
     }
@@ -34,7 +45,7 @@ class WalkingTree {
       const std::uint8_t* record = &bytes_[current * kNameRecordSize];
       const Text recordKey =
           upperCased(std::string(reinterpret_cast<const char*>(record + kNameOffset), 17));
-      const int order = compareText(key, recordKey);
+      const int order = unsignedOrder(key, recordKey);
       if (order == 0) return static_cast<NamePointer>(current);
       const std::size_t link = order < 0 ? kLessLinkOffset : kGreaterLinkOffset;
       const NamePointer next = decodeLe16(record[link], record[link + 1]);
@@ -71,7 +82,7 @@ class WalkingTree {
 };
 
 TEST(NameTree, SeedsNameAndUsaWithTheDocumentedBytes) {
-  NameTree tree('5');
+  NameTree tree(true);
   tree.writeNameFileHeader();
   const std::vector<std::uint8_t> expected = {
       // record 0: blank, "2" (two records follow), blanks, '0' at byte 11, blanks
@@ -95,7 +106,7 @@ TEST(NameTree, PlaceholderHeaderHoldsTheByteValueTwo) {
 }
 
 TEST(NameTree, CaseVariantsShareTheFirstSpelling) {
-  NameTree tree(' ');
+  NameTree tree(false);
   EXPECT_EQ(tree.findOrInsertName(nameText("Name")), 1);
   EXPECT_EQ(tree.findOrInsertName(nameText("name")), 1);
   EXPECT_EQ(tree.findOrInsertName(nameText("McDonald")), 2);
@@ -109,19 +120,19 @@ TEST(NameTree, CaseVariantsShareTheFirstSpelling) {
 }
 
 TEST(NameTree, UsaIsFoundAtRecordTwoWhenSeeded) {
-  NameTree tree('5');
+  NameTree tree(true);
   EXPECT_EQ(tree.findOrInsertName(nameText("Usa")), 2);
   EXPECT_EQ(tree.findOrInsertName(nameText("Ohio")), 3);
 }
 
 TEST(NameTree, AccentedCapitalsAreDifferentNames) {
-  NameTree tree(' ');
+  NameTree tree(false);
   EXPECT_EQ(tree.findOrInsertName(nameText("\x84rger")), 2);
   EXPECT_EQ(tree.findOrInsertName(nameText("\x8Erger")), 3);
 }
 
 TEST(NameTree, LongNamesAreCutToSixteenAndShareOneRecord) {
-  NameTree tree(' ');
+  NameTree tree(false);
   const NameText full17 = "ABCDEFGHIJKLMNOPQ";
   const NameText expanded = "District of Columbia";
   EXPECT_EQ(tree.findOrInsertName(full17), 2);
@@ -134,7 +145,7 @@ TEST(NameTree, LongNamesAreCutToSixteenAndShareOneRecord) {
 }
 
 TEST(NameTree, NameCutShortEndsAsItReadsBack) {
-  NameTree tree(' ');
+  NameTree tree(false);
   // The cut leaves a blank at position 16; it is stored as NUL, so the name
   // is the one a record of the shorter name holds.
   EXPECT_EQ(tree.findOrInsertName("Jefferson Davis P"), 2);
@@ -148,7 +159,7 @@ TEST(NameTree, NameCutShortEndsAsItReadsBack) {
 }
 
 TEST(NameTree, SortedArrivalBuildsAChainOfGreaterLinks) {
-  NameTree tree(' ');
+  NameTree tree(false);
   for (const char* name : {"OA", "OB", "OC", "OD"}) tree.findOrInsertName(nameText(name));
   const auto& bytes = tree.bytes();
   for (std::size_t record = 1; record <= 4; ++record) {
@@ -158,7 +169,7 @@ TEST(NameTree, SortedArrivalBuildsAChainOfGreaterLinks) {
 }
 
 TEST(NameTree, StopsBeforeRecord65536) {
-  NameTree tree(' ');
+  NameTree tree(false);
   for (std::uint32_t i = 2; i <= 65535; ++i) {
     ASSERT_EQ(tree.findOrInsertName(nameText("N" + std::to_string(i))), i);
   }
@@ -172,9 +183,9 @@ TEST(NameTree, BytesEqualTheTreeBuiltByWalkingTheLinks) {
   std::mt19937 random(7);
   const char alphabet[] = "aAbBnNzZ \x84\x8E";
   for (int round = 0; round < 40; ++round) {
-    const char usaEdit = round % 2 ? '5' : ' ';
-    NameTree fast(usaEdit);
-    WalkingTree slow(usaEdit);
+    const bool seedsUsa = round % 2 != 0;
+    NameTree fast(seedsUsa);
+    WalkingTree slow(seedsUsa);
     std::vector<NameText> names;
     for (int i = 0; i < 300; ++i) {
       std::string name;

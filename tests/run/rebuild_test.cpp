@@ -320,7 +320,7 @@ std::vector<std::string> menuCombinations(const std::vector<std::string>& levelS
 // slot runs the whole edit stage and every name is looked up.
 DataFiles referenceRebuild(const DataFiles& files, const EditChoices& choices) {
   const OldNameFile oldNames(files.names);
-  NameTree tree(choices.usaEdit);
+  NameTree tree(choices.usaEdit == '5');
   DataFiles out{{}, files.individuals, files.marriages};
   auto pass = [&](std::vector<std::uint8_t>& bytes, const RecordLayout& layout) {
     for (std::size_t n = 1; n < bytes.size() / layout.recordSize; ++n) {

@@ -27,23 +27,6 @@ TEST(Text, FindFollowsTheFixedRules) {
   }
 }
 
-TEST(Text, CopyClampsIndexAndCount) {
-  EXPECT_EQ(copyText("ABCDEF", 2, 3), "BCD");
-  EXPECT_EQ(copyText("ABCDEF", 0, 2), "AB");
-  EXPECT_EQ(copyText("ABCDEF", -5, 2), "AB");
-  EXPECT_EQ(copyText("ABCDEF", 7, 2), "");
-  EXPECT_EQ(copyText("ABCDEF", 6, 9), "F");
-  EXPECT_EQ(copyText("ABCDEF", 2, -1), "");
-}
-
-TEST(Text, CompareIsUnsignedAndShorterPrefixIsSmaller) {
-  EXPECT_LT(compareText("AB", "ABC"), 0);
-  EXPECT_GT(compareText("ABC", "AB"), 0);
-  EXPECT_EQ(compareText("AB", "AB"), 0);
-  EXPECT_LT(compareText("A\x7F", "A\x80"), 0);
-  EXPECT_LT(compareText("A\0"s, "AA"), 0);
-}
-
 TEST(Text, UpperCasingTouchesOnlyAToZ) {
   EXPECT_EQ(upperCased("abz{`AZ\x84\xE4\0"s), "ABZ{`AZ\x84\xE4\0"s);
 }
