@@ -152,7 +152,12 @@ void checkDetection(const NameText& name) {
   require(plain == UsPlaceClass::kState || plain == UsPlaceClass::kNone,
           "the plain check gave a class other than 'S' or 'N'", name, name);
   const std::string_view text = textOf(name);
-  if (text.find_first_not_of(' ') == std::string_view::npos) {
+  // A name is seen as the state edit writes it; characters after a NUL take
+  // part in that edit's search, so only an empty name that the edit leaves as
+  // it is can be said to hold no state.
+  NameText abbreviated = name;
+  abbreviateStateName(abbreviated);
+  if (text.find_first_not_of(' ') == std::string_view::npos && abbreviated == name) {
     require(county == UsPlaceClass::kNone && plain == UsPlaceClass::kNone,
             "an empty name was taken for a state", name, name);
   }

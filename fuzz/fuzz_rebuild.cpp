@@ -107,14 +107,26 @@ int compareKeys(const std::uint8_t* a, const std::uint8_t* b) {
 
 // Bytes 1 to 10 of record 0: the number of records after it in decimal
 // digits, then blanks.
-bool headerHoldsCount(const NameFile& names) {
-  const std::string digits = std::to_string(names.count() - 1);
+// The header is held to the count only when it has the layout a rebuild
+// writes (a blank, the count's digits, blanks, '0' at byte 11, blanks): a
+// header that PAF wrote is not this program's to judge. A header that still
+// holds the placeholder (2 at byte 1) of an unfinished rebuild is a fault.
+bool headerAcceptable(const NameFile& names) {
   const std::uint8_t* header = names.record(0);
-  for (std::size_t i = 0; i < 10; ++i) {
-    const char expected = i < digits.size() ? digits[i] : ' ';
-    if (header[1 + i] != static_cast<std::uint8_t>(expected)) return false;
+  if (header[1] == 2) return false;
+  if (header[0] != ' ' || header[11] != '0') return true;
+  for (std::size_t i = 12; i < kNameSize; ++i) {
+    if (header[i] != ' ') return true;
   }
-  return true;
+  std::string digits;
+  std::size_t i = 1;
+  for (; i <= 10 && header[i] >= '0' && header[i] <= '9'; ++i)
+    digits += static_cast<char>(header[i]);
+  for (; i <= 10; ++i) {
+    if (header[i] != ' ') return true;
+  }
+  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return true;
+  return digits == std::to_string(names.count() - 1);
 }
 
 // The links from record 1 form one tree that reaches every record after the
@@ -171,7 +183,7 @@ bool slotsBelow(const std::vector<std::uint8_t>& file, const RecordLayout& layou
 bool fileCheckSound(const DataFiles& files) {
   if (!wholeRecords(files)) return false;
   const NameFile names(files.names);
-  if (names.count() == 0 || !headerHoldsCount(names) || !nameTreeSound(names)) return false;
+  if (names.count() == 0 || !headerAcceptable(names) || !nameTreeSound(names)) return false;
   return slotsBelow(files.individuals, kIndividualLayout, names.count()) &&
          slotsBelow(files.marriages, kMarriageLayout, names.count());
 }
@@ -188,13 +200,22 @@ bool passesCanRead(const DataFiles& files) {
 }
 
 // A name as a pass reads it: from position 17 down, a blank becomes NUL, and
-// the scan goes on while the character there is 32 or less.
+// the scan goes on while the character there is 32 or less. A name that
+// still has a 17th character is cut to the 16 a new record stores, and the
+// same scan runs again from position 16, so it reads back as it is stored.
 std::array<std::uint8_t, kNameBytes> readName(const std::uint8_t* stored) {
   std::array<std::uint8_t, kNameBytes> name;
   std::copy(stored, stored + kNameBytes, name.begin());
-  for (std::size_t i = kNameBytes; i-- > 0;) {
-    if (name[i] == ' ') name[i] = 0;
-    if (name[i] > 32) break;
+  const auto endBlanks = [&name](std::size_t from) {
+    for (std::size_t i = from; i-- > 0;) {
+      if (name[i] == ' ') name[i] = 0;
+      if (name[i] > 32) break;
+    }
+  };
+  endBlanks(kNameBytes);
+  if (name[kStoredBytes] != 0) {
+    name[kStoredBytes] = 0;
+    endBlanks(kStoredBytes);
   }
   return name;
 }
