@@ -8,6 +8,7 @@
 #define TRESKAVINE_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ inline constexpr int kScreenRows = 25;
 
 // Lines are read with echo, at most this many characters.
 inline constexpr std::size_t kLineInputLimit = 126;
+
+// The size of the window that shows the screen, in character cells.
+struct WindowSize {
+  int columns;
+  int rows;
+};
 
 // Thrown by a console when Ctrl-Break (Ctrl-C) was pressed: the caller writes
 // nothing more and ends the program with status 255.
@@ -46,6 +53,9 @@ class Console {
   virtual std::string readLine(std::size_t capacity) = 0;
   // Shows everything written so far (a terminal may buffer).
   virtual void flush() {}
+  // The window's size where the console can tell it (a terminal; the
+  // Windows console's window, not its buffer); nothing for a byte stream.
+  virtual std::optional<WindowSize> windowSize() const { return std::nullopt; }
 };
 
 }  // namespace treskavine

@@ -1,6 +1,7 @@
 #include "console/terminal_console.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -176,6 +177,14 @@ KeyDecoding TerminalConsole::nextKey() {
     input_.erase(0, key.consumed);
     if (key.codeCount > 0) return key;
   }
+}
+
+std::optional<WindowSize> TerminalConsole::windowSize() const {
+  winsize size{};
+  if (::ioctl(inputFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return std::nullopt;
+  }
+  return WindowSize{size.ws_col, size.ws_row};
 }
 
 int TerminalConsole::readKey() {

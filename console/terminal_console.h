@@ -50,6 +50,7 @@ class TerminalConsole final : public EscapeConsole {
 
   int readKey() override;
   std::string readLine(std::size_t capacity) override;
+  std::optional<WindowSize> windowSize() const override;
 
  private:
   void discardInput() override;

@@ -90,6 +90,7 @@ class Screen {
   // Shows what was written; throws IoError when that fails.
   virtual void flush() = 0;
   virtual void flushQuietly() noexcept = 0;
+  virtual std::optional<WindowSize> windowSize() const { return std::nullopt; }
 };
 
 // The screen as cells of the console's screen buffer, drawn row by row.
@@ -144,6 +145,14 @@ class ConsoleScreen final : public Screen {
     if (!draw()) throw lastConsoleError(kLocationConsoleWrite, true);
   }
   void flushQuietly() noexcept override { draw(); }
+
+  // The window, not the buffer: a buffer of 9001 rows shows only a few.
+  std::optional<WindowSize> windowSize() const override {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return std::nullopt;
+    return WindowSize{info.srWindow.Right - info.srWindow.Left + 1,
+                      info.srWindow.Bottom - info.srWindow.Top + 1};
+  }
 
  private:
   COORD at(int column, int row) const {
@@ -241,6 +250,7 @@ class WindowsConsole : public Console {
     checkBreak();
     screen_->flush();
   }
+  std::optional<WindowSize> windowSize() const override { return screen_->windowSize(); }
 
  protected:
   explicit WindowsConsole(std::unique_ptr<Screen> screen) : screen_(std::move(screen)) {

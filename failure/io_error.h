@@ -29,6 +29,10 @@ using ErrorLocation = std::uint32_t;
 struct IoError {
   int number;
   ErrorLocation location;
+  // For a fault of a data file found before anything was written, which
+  // file and what is wrong with it, as one line for the user
+  // ("NAME2.DAT ends in a partial record (13 bytes)."); empty otherwise.
+  std::string detail{};
 };
 
 // On Windows the file layer passes a system error code that has no errno

@@ -34,10 +34,21 @@ constexpr const char* kWarningLines[] = {
 constexpr std::size_t kDataPathCapacity = 255;
 constexpr int kMessageRow = 12;
 
+constexpr int kNoticeRow = 7;
+
 void showTitleScreen(Console& console) {
+  // The notice row tells of a window too small for the screen; the dialogue
+  // goes on all the same.
+  const std::optional<WindowSize> window = console.windowSize();
+  const bool tooSmall = window && (window->columns < kScreenColumns || window->rows < kScreenRows);
   for (const ScreenText& t : kTitleScreen) {
     console.moveTo(t.column, t.row);
-    console.write(t.text);
+    if (t.row == kNoticeRow && tooSmall) {
+      console.write("This window is " + std::to_string(window->columns) + "x" +
+                    std::to_string(window->rows) + "; TRESKAVINE needs 80 x 25.");
+    } else {
+      console.write(t.text);
+    }
     console.lineEnd();
   }
   console.readLine(kDataPathCapacity);
@@ -97,27 +108,33 @@ void reportNoPreviewFolder(Console& console) {
   console.lineEnd();
 }
 
-void reportNotFound(Console& console, const std::string& path, const char* why) {
+void reportNotFound(Console& console, const std::string& path) {
   console.clearScreen();
   console.moveTo(22, kMessageRow);
   console.write("Data Files not found in " + path);
   console.lineEnd();
-  if (why != nullptr) {
-    console.moveTo(22, kMessageRow + 1);
-    console.write(why);
-    console.lineEnd();
-  }
 }
 
-// Row 12 "Data Files in PATH cannot be used", row 13 the reason.
-void reportCannotBeUsed(Console& console, const std::string& path, const std::string& why) {
+// The files were found but will not do: row 12 "Data Files in PATH cannot
+// be used" (or "... cannot be changed"), row 13 the reason, both in the
+// column of "Data Files not found in ".
+void reportRefusedFiles(Console& console, const std::string& path, const char* cannot,
+                        const std::string& why) {
   console.clearScreen();
   console.moveTo(22, kMessageRow);
-  console.write("Data Files in " + path + " cannot be used");
+  console.write("Data Files in " + path + " cannot be " + cannot);
   console.lineEnd();
   console.moveTo(22, kMessageRow + 1);
   console.write(why);
   console.lineEnd();
+}
+
+void reportCannotBeUsed(Console& console, const std::string& path, const std::string& why) {
+  reportRefusedFiles(console, path, "used", why);
+}
+
+void reportCannotBeChanged(Console& console, const std::string& path, const std::string& why) {
+  reportRefusedFiles(console, path, "changed", why);
 }
 
 }  // namespace
@@ -181,13 +198,17 @@ std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState&
         return std::move(probe.directory);
       }
       case ProbeResult::kNotFound:
-        reportNotFound(console, state.dataPath, nullptr);
+        reportNotFound(console, state.dataPath);
         break;
       case ProbeResult::kReadOnly:
-        reportNotFound(console, state.dataPath, "INDIV2.DAT is read-only");
+        reportCannotBeChanged(console, state.dataPath, probe.refusedFile + " is read-only");
         break;
       case ProbeResult::kAccessDenied:
-        reportNotFound(console, state.dataPath, "access to INDIV2.DAT is denied");
+        reportCannotBeChanged(console, state.dataPath,
+                              "access to " + probe.refusedFile + " is denied");
+        break;
+      case ProbeResult::kFolderReadOnly:
+        reportCannotBeChanged(console, state.dataPath, "the folder is read-only");
         break;
       case ProbeResult::kInUse:
         console.clearScreen();

@@ -1,9 +1,6 @@
 #include "run/preview_file.h"
 
 #include <fcntl.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -30,12 +27,7 @@ bool isDataDirectory(const std::string& folder, const std::string& dataPath) {
 
 bool writableFolder(const std::string& folder) {
   std::error_code error;
-  if (!std::filesystem::is_directory(pathOf(folder), error)) return false;
-#ifdef _WIN32
-  return true;
-#else
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-#endif
+  return std::filesystem::is_directory(pathOf(folder), error) && mayCreateEntriesIn(folder);
 }
 
 }  // namespace

@@ -37,13 +37,29 @@ void exitSequence(Console& console, char quitKey) {
   }
 }
 
+// A data file that cannot be read or fails the checks, found before anything
+// was written.
+struct DataFilesRefused {
+  IoError error;
+  std::string path;
+};
+
+DataFiles readAndCheckDataFiles(const DataDirectory& directory) {
+  try {
+    DataFiles files = readDataFiles(directory);
+    checkDataFiles(files);
+    return files;
+  } catch (const IoError& error) {
+    throw DataFilesRefused{error, directory.path()};
+  }
+}
+
 // Rebuilds and commits; returns the exit status after the closing report, or
 // after the report of an undone commit, which names the failure that undid it
 // so that the run does not end as if it had succeeded.
 int processDataFiles(Console& console, const DataDirectory& directory, const EditChoices& choices,
                      const ProgramEnvironment& environment) {
-  const DataFiles oldFiles = readDataFiles(directory);
-  checkDataFiles(oldFiles);
+  const DataFiles oldFiles = readAndCheckDataFiles(directory);
 
   ProgressDisplay progress(console);
   progress.begin();
@@ -80,8 +96,7 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
 // a preview file in `previewFolder` and nothing changed in the directory.
 int previewDataFiles(Console& console, const DataDirectory& directory, const EditChoices& choices,
                      const ProgramEnvironment& environment, const std::string& previewFolder) {
-  const DataFiles oldFiles = readDataFiles(directory);
-  checkDataFiles(oldFiles);
+  const DataFiles oldFiles = readAndCheckDataFiles(directory);
 
   ProgressDisplay progress(console);
   progress.begin();
@@ -131,6 +146,15 @@ int runProgram(Console& console, const ProgramEnvironment& environment) {
     } catch (const IoError& error) {
       writeLine(console, runtimeErrorReport(error));
       return error.number;
+    } catch (const DataFilesRefused& refused) {
+      // The report, then from column 1 which file and what is wrong.
+      writeLine(console, runtimeErrorReport(refused.error));
+      if (!refused.error.detail.empty()) writeLine(console, refused.error.detail);
+      writeLine(console, "Nothing was changed.");
+      if (refused.error.number == kErrorReadPastEnd) {
+        writeLine(console, "Run treskavine --check " + refused.path + " for the details.");
+      }
+      return refused.error.number;
     } catch (const NameFileFull&) {
       writeLine(console,
                 "Too many names: a PAF name file holds at most 65535 names. Nothing was changed.");

@@ -99,6 +99,8 @@ void writeClosingReport(Console& console, std::size_t oldCount, std::size_t newC
   console.lineEnd();
   console.write("Your old files are saved in " + backupFolder);
   console.lineEnd();
+  // No line end: the exit prompt keeps its row below.
+  console.write("The list of changes is in its changes.txt.");
 }
 
 void writeDryRunReport(Console& console, std::size_t oldCount, std::size_t newCount,

@@ -45,7 +45,8 @@ class ProgressDisplay : public PassProgress {
 };
 
 // The closing report, from where the cursor stands after the progress
-// display, and the line that names the backup folder.
+// display, the line that names the backup folder and, with no line end, the
+// line that points to its change report.
 void writeClosingReport(Console& console, std::size_t oldCount, std::size_t newCount,
                         const std::string& backupFolder);
 

@@ -23,12 +23,14 @@ std::size_t recordsIn(const std::vector<std::uint8_t>& bytes, std::size_t record
 }
 
 void requireWholeRecords(const std::vector<std::uint8_t>& bytes, std::size_t recordSize,
-                         ErrorLocation location) {
-  if (bytes.size() % recordSize != 0) throw IoError{kErrorReadPastEnd, location};
+                         const char* fileName, ErrorLocation location) {
+  if (const std::size_t partial = bytes.size() % recordSize; partial != 0) {
+    throw IoError{kErrorReadPastEnd, location, partialRecordDetail(fileName, partial)};
+  }
 }
 
 void checkPointers(const std::vector<std::uint8_t>& bytes, const RecordLayout& layout,
-                   std::size_t nameCount, ErrorLocation location) {
+                   const char* fileName, std::size_t nameCount, ErrorLocation location) {
   const std::size_t count = recordsIn(bytes, layout.recordSize);
   const std::span<const std::uint8_t> all(bytes);
   for (std::size_t n = 1; n < count; ++n) {
@@ -37,7 +39,9 @@ void checkPointers(const std::vector<std::uint8_t>& bytes, const RecordLayout& l
     for (const SlotOffsets& offsets : layout.slots) {
       const NamePointer pointer = decodeNamePointer(record[offsets.low], record[offsets.high]);
       if (pointer != 0 && pointer >= nameCount) {
-        throw IoError{kErrorReadPastEnd, location};
+        throw IoError{kErrorReadPastEnd, location,
+                      std::string(fileName) + " record " + std::to_string(n) +
+                          " points past the end of NAME2.DAT."};
       }
     }
   }
@@ -283,13 +287,16 @@ class Pass {
 }  // namespace
 
 void checkDataFiles(const DataFiles& files) {
-  requireWholeRecords(files.names, kNameRecordSize, kLocationCheckNames);
-  requireWholeRecords(files.individuals, kIndividualRecordSize, kLocationCheckIndividuals);
-  requireWholeRecords(files.marriages, kMarriageRecordSize, kLocationCheckMarriages);
+  requireWholeRecords(files.names, kNameRecordSize, "NAME2.DAT", kLocationCheckNames);
+  requireWholeRecords(files.individuals, kIndividualRecordSize, "INDIV2.DAT",
+                      kLocationCheckIndividuals);
+  requireWholeRecords(files.marriages, kMarriageRecordSize, "MARR2.DAT", kLocationCheckMarriages);
   const std::size_t nameCount = recordsIn(files.names, kNameRecordSize);
-  checkPointers(files.individuals, kIndividualLayout, nameCount, kLocationCheckIndividualSlots);
+  checkPointers(files.individuals, kIndividualLayout, "INDIV2.DAT", nameCount,
+                kLocationCheckIndividualSlots);
   if (marriagePassRuns(files)) {
-    checkPointers(files.marriages, kMarriageLayout, nameCount, kLocationCheckMarriageSlots);
+    checkPointers(files.marriages, kMarriageLayout, "MARR2.DAT", nameCount,
+                  kLocationCheckMarriageSlots);
   }
 }
 

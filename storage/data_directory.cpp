@@ -29,23 +29,39 @@ int errorNumberOfOpen(int error) {
   return error == EISDIR ? kErrorAccessDenied : errorNumberOf(error, false);
 }
 
+// A failure to open a data file, with the line that says which file and why
+// where the number alone does not.
+IoError openFailure(int error, const std::string& fileName, ErrorLocation location) {
+  const int number = errorNumberOfOpen(error);
+  if (error == EISDIR) return {number, location, fileName + " is a folder, not a file."};
+  if (number == kErrorFileNotFound) return {number, location, fileName + " is missing."};
+  if (number == kErrorAccessDenied) {
+    return {number, location, fileName + " cannot be opened: access denied."};
+  }
+  return {number, location};
+}
+
 std::vector<std::uint8_t> readRecordFile(FileSystem& fileSystem, int directory,
                                          const std::string& name, std::size_t recordSize,
-                                         LocationSubject subject, DirectoryAccess access) {
+                                         LocationSubject subject, const std::string& shownName,
+                                         DirectoryAccess access) {
   auto at = [subject](LocationOperation operation) {
     return errorLocation(LocationUnit::kReadDataFiles, subject, operation);
   };
   OpenedFile file = openFile(fileSystem, directory, name, dataFileOpenFlags(access));
-  if (file.error != 0) {
-    throw IoError{errorNumberOfOpen(file.error), at(LocationOperation::kOpen)};
-  }
+  if (file.error != 0) throw openFailure(file.error, shownName, at(LocationOperation::kOpen));
   const Outcome<FileStatus> status = fileSystem.status(file.descriptor.get());
   if (!status.ok()) {
     throw IoError{errorNumberOf(status.error, false), at(LocationOperation::kStatus)};
   }
-  if (!status.value.regular) throw IoError{kErrorAccessDenied, at(LocationOperation::kOpen)};
-  if (status.value.size % recordSize != 0) {
-    throw IoError{kErrorReadPastEnd, at(LocationOperation::kBadContents)};
+  if (status.value.directory) throw openFailure(EISDIR, shownName, at(LocationOperation::kOpen));
+  if (!status.value.regular) {
+    throw IoError{kErrorAccessDenied, at(LocationOperation::kOpen),
+                  shownName + " is not a regular file."};
+  }
+  if (const std::uint64_t partial = status.value.size % recordSize; partial != 0) {
+    throw IoError{kErrorReadPastEnd, at(LocationOperation::kBadContents),
+                  partialRecordDetail(shownName, static_cast<std::size_t>(partial))};
   }
   // A file larger than the machine's memory is never tried: the process
   // would be killed for it, or the machine brought to a halt.
@@ -143,13 +159,39 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& given
     return outcome(ProbeResult::kUnusableFile, std::move(reason));
   }
 
+  // A data file that exists but may not be written: kReadOnly when it still
+  // opens for reading, kAccessDenied when it does not.
+  auto refusal = [&](const std::string& entry, const char* shownName) {
+    OpenedFile readable = openFile(fileSystem, held, entry, O_RDONLY);
+    ProbeOutcome probe =
+        outcome(readable.error == 0 ? ProbeResult::kReadOnly : ProbeResult::kAccessDenied);
+    probe.refusedFile = shownName;
+    return probe;
+  };
   OpenedFile file = openFile(fileSystem, held, names.indiv2, dataFileOpenFlags(access));
   if (file.error != 0) {
     if (!refusedForWriting(file.error)) return outcome(ProbeResult::kNotFound);
-    OpenedFile readable = openFile(fileSystem, held, names.indiv2, O_RDONLY);
-    return outcome(readable.error == 0 ? ProbeResult::kReadOnly : ProbeResult::kAccessDenied);
+    return refusal(names.indiv2, "INDIV2.DAT");
   }
   file.descriptor.close();
+
+  if (access == DirectoryAccess::kReplace) {
+    // The run replaces all three files and makes its backup folder beside
+    // them: say so now rather than after the menu.
+    const struct {
+      const Wanted& wanted;
+      const char* shownName;
+    } others[] = {{wanted[0], "NAME2.DAT"}, {wanted[2], "MARR2.DAT"}};
+    for (const auto& other : others) {
+      if (!other.wanted.found) continue;
+      OpenedFile opened =
+          openFile(fileSystem, held, *other.wanted.entry, dataFileOpenFlags(access));
+      if (opened.error != 0 && refusedForWriting(opened.error)) {
+        return refusal(*other.wanted.entry, other.shownName);
+      }
+    }
+    if (!mayCreateEntriesIn(held)) return outcome(ProbeResult::kFolderReadOnly);
+  }
 
   ProbeOutcome probe = outcome(ProbeResult::kFound);
   probe.directory.reset(
@@ -163,12 +205,18 @@ DataFiles readDataFiles(const DataDirectory& directory) {
   const int held = directory.descriptor();
   DataFiles files;
   files.names = readRecordFile(fileSystem, held, names.name2, kNameRecordSize,
-                               LocationSubject::kNameFile, directory.access());
-  files.individuals = readRecordFile(fileSystem, held, names.indiv2, kIndividualRecordSize,
-                                     LocationSubject::kIndividuals, directory.access());
+                               LocationSubject::kNameFile, "NAME2.DAT", directory.access());
+  files.individuals =
+      readRecordFile(fileSystem, held, names.indiv2, kIndividualRecordSize,
+                     LocationSubject::kIndividuals, "INDIV2.DAT", directory.access());
   files.marriages = readRecordFile(fileSystem, held, names.marr2, kMarriageRecordSize,
-                                   LocationSubject::kMarriages, directory.access());
+                                   LocationSubject::kMarriages, "MARR2.DAT", directory.access());
   return files;
+}
+
+std::string partialRecordDetail(const std::string& fileName, std::size_t partialBytes) {
+  return fileName + " ends in a partial record (" + std::to_string(partialBytes) +
+         (partialBytes == 1 ? " byte)." : " bytes).");
 }
 
 std::string fileTooLargeLine(const FileTooLarge& file) {

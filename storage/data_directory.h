@@ -34,13 +34,14 @@ enum class RecoveryOutcome { kNothingToDo, kCompleted, kUndone };
 
 // Outcome of the opening dialogue's test for INDIV2.DAT.
 enum class ProbeResult {
-  kFound,          // INDIV2.DAT opens for reading and writing; the lock is held
-  kNotFound,       // missing, or the directory does not exist or cannot be read
-  kReadOnly,       // INDIV2.DAT exists but may not be written
-  kAccessDenied,   // INDIV2.DAT exists but cannot be opened at all
-  kDuplicateName,  // two entries differ only in letter case
-  kInUse,          // another run holds the directory
-  kUnusableFile,   // a data file is a link, or no regular file
+  kFound,           // INDIV2.DAT opens for reading and writing; the lock is held
+  kNotFound,        // missing, or the directory does not exist or cannot be read
+  kReadOnly,        // a data file exists but may not be written
+  kAccessDenied,    // a data file exists but cannot be opened at all
+  kFolderReadOnly,  // no entry may be made in the directory
+  kDuplicateName,   // two entries differ only in letter case
+  kInUse,           // another run holds the directory
+  kUnusableFile,    // a data file is a link, or no regular file
 };
 
 // How a run holds its data directory: to replace its files, or, for a dry
@@ -92,6 +93,8 @@ struct ProbeOutcome {
   std::string reason;
   // What became of an interrupted run's journal in the directory.
   RecoveryOutcome recovery = RecoveryOutcome::kNothingToDo;
+  // For kReadOnly and kAccessDenied, the file in capitals ("NAME2.DAT").
+  std::string refusedFile = "";
 };
 
 // A data file is a regular file that stands in the data directory itself.
@@ -114,15 +117,17 @@ std::string unusableDataFile(FileSystem& fileSystem, int directory, const DataFi
 // The entries "name2.dat", "indiv2.dat", "marr2.dat" and "alpha.dat" are
 // matched without regard to case; two entries that match one of them give
 // kDuplicateName. A directory that cannot be listed gives kNotFound. An
-// INDIV2.DAT that is refused for writing (EACCES, EPERM, EROFS) gives
-// kReadOnly when it still opens for reading, kAccessDenied when it does not.
+// INDIV2.DAT, and then a NAME2.DAT or MARR2.DAT where there is one, that is
+// refused for writing (EACCES, EPERM, EROFS) gives kReadOnly when it still
+// opens for reading, kAccessDenied when it does not; a directory in which no
+// entry may be made then gives kFolderReadOnly.
 // A lock held by another open file, of this process or another, gives kInUse
 // (and no recovery is tried). Throws IoError when the recovery fails.
 // Once INDIV2.DAT is found, a data file that unusableDataFile refuses gives
 // kUnusableFile before anything is opened.
 // With kReadOnly no recovery is made (a dry run changes nothing), INDIV2.DAT
-// is opened for reading only and write
-// permission is not asked for. The first form works through
+// is opened for reading only, and write permission is asked of no file and
+// not of the directory. The first form works through
 // processFileSystem().
 ProbeOutcome probeDataDirectory(const std::string& path,
                                 DirectoryAccess access = DirectoryAccess::kReplace);
@@ -135,7 +140,8 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path,
 // that may not be written 5 (150 on a read-only file system), a directory in
 // the place of a file, or any other entry that is not a regular file, 5 (so
 // that nothing waits on a FIFO or a device), a file that is not a whole number of records error
-// 100, any other failure its errno's number (errorNumberOf).
+// 100, any other failure its errno's number (errorNumberOf). The errors 2, 5
+// and 100 carry a detail line that names the file and the fault.
 // A file too large to hold in memory throws FileTooLarge before anything is
 // changed.
 struct DataFiles {
@@ -152,6 +158,10 @@ struct FileTooLarge {
 };
 // "INDIV2.DAT holds 98784247808 bytes, too many to hold in memory."
 std::string fileTooLargeLine(const FileTooLarge& file);
+
+// The detail line of a file that does not hold whole records:
+// "NAME2.DAT ends in a partial record (13 bytes)."
+std::string partialRecordDetail(const std::string& fileName, std::size_t partialBytes);
 
 }  // namespace treskavine
 

@@ -184,6 +184,14 @@ bool processIsSuperuser();
 // The size of the machine's physical memory in bytes; 0 when it cannot be
 // told. No file larger than it is ever read whole.
 std::uint64_t physicalMemorySize();
+// Whether this process may make and remove entries in `directory`
+// (faccessat with W_OK | X_OK for the effective user); it asks and changes
+// nothing else. Always true on Windows, where a folder's read-only
+// attribute does not keep entries out and a refusal shows when it happens.
+// The second form asks of a directory held open by the process file system
+// (its descriptors are the operating system's on POSIX).
+bool mayCreateEntriesIn(const std::string& directory);
+bool mayCreateEntriesIn(int directory);
 // Ends this process at once, as SIGKILL does: nothing is flushed or closed.
 [[noreturn]] void killThisProcess();
 

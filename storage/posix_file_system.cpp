@@ -184,6 +184,14 @@ std::uint64_t physicalMemorySize() {
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
+bool mayCreateEntriesIn(const std::string& directory) {
+  return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool mayCreateEntriesIn(int directory) {
+  return ::faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 void killThisProcess() {
   ::kill(::getpid(), SIGKILL);
   for (;;) ::pause();

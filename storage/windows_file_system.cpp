@@ -501,6 +501,9 @@ std::uint64_t physicalMemorySize() {
   return status.ullTotalPhys;
 }
 
+bool mayCreateEntriesIn(const std::string&) { return true; }
+bool mayCreateEntriesIn(int) { return true; }
+
 void killThisProcess() {
   // The exit status that a shell shows for a process killed by SIGKILL.
   TerminateProcess(GetCurrentProcess(), 137);

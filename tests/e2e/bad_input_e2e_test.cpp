@@ -77,6 +77,21 @@ std::string reportLine(const PipedRun& run) {
   return run.output.substr(start, run.output.find('\r', start) - start);
 }
 
+// The lines written after the run-time error report, each from column 1.
+std::vector<std::string> linesAfterReport(const PipedRun& run) {
+  std::vector<std::string> lines;
+  std::size_t start = run.output.find("Runtime error ");
+  if (start == std::string::npos) return lines;
+  start = run.output.find("\r\n", start);
+  while (start != std::string::npos && start + 2 < run.output.size()) {
+    start += 2;
+    const std::size_t end = run.output.find("\r\n", start);
+    lines.push_back(run.output.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
 // --- Who runs the program where permissions matter. ---
 
 // Root passes over permission bits, so as root the program runs as the user
@@ -145,55 +160,22 @@ std::string whyPermissionsCannotBeTested(const RunAs& runAs) {
 
 // --- Files and directories that cannot be used. ---
 
-struct UnusableCase {
-  const char* what;
-  // Makes the data directory unusable; `dir` ends in '/'.
-  std::function<void(const std::string& dir)> spoil;
-  bool needsPermissions;
-  int number;  // the error number of the report
-};
-
-TEST(UnusableDataDirectory, EndsWithTheErrorReportAndItsNumberAndChangesNothing) {
-  const RunAs runAs = permissionBoundUser();
-  const std::string noPermissions = whyPermissionsCannotBeTested(runAs);
-  auto mode = [](const std::string& path, mode_t m) { ASSERT_EQ(chmod(path.c_str(), m), 0); };
-  const UnusableCase cases[] = {
-      {"NAME2.DAT read-only", [&](const std::string& d) { mode(d + "NAME2.DAT", 0444); }, true, 5},
-      {"MARR2.DAT read-only", [&](const std::string& d) { mode(d + "MARR2.DAT", 0444); }, true, 5},
-      {"data directory read-only", [&](const std::string& d) { mode(d, 0555); }, true, 5},
-  };
-  for (const UnusableCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.needsPermissions && !noPermissions.empty()) {
-      std::cout << "skipped \"" << c.what << "\": " << noPermissions << "\n";
-      continue;
-    }
-    TempDirectory dir;
-    datamaker::writePafDataSet(dir.path(), smallDataSet());
-    handOver(dir.path(), runAs);
-    c.spoil(dir.path());
-    const DirectorySnapshot before = testing::snapshotOf(dir.path());
-
-    const PipedRun run = runAsUser(runAs, dir.path(), testing::dialogueScript(".", kEditKeys));
-    EXPECT_EQ(reportedError(run), c.number) << run.describe();
-    EXPECT_TRUE(run.exited(c.number)) << run.describe();
-    EXPECT_EQ(testing::differences(before, testing::snapshotOf(dir.path())), "");
-    // So that the directory can go again when the test does not run as root.
-    chmod(dir.path().c_str(), 0755);
-  }
-}
-
-TEST(UnusableDataDirectory, AnIndiv2ThatCannotBeOpenedForWritingIsToldBelowTheMessage) {
+TEST(UnusableDataDirectory, FilesOrAFolderThatCannotBeChangedAreToldAtThePathPrompt) {
   const RunAs runAs = permissionBoundUser();
   if (const std::string why = whyPermissionsCannotBeTested(runAs); !why.empty()) {
     GTEST_SKIP() << why;
   }
   const struct {
+    const char* entry;  // "" for the folder itself
     mode_t mode;
     const char* why;
   } cases[] = {
-      {0444, "INDIV2.DAT is read-only"},
-      {0000, "access to INDIV2.DAT is denied"},
+      {"INDIV2.DAT", 0444, "INDIV2.DAT is read-only"},
+      {"INDIV2.DAT", 0000, "access to INDIV2.DAT is denied"},
+      {"NAME2.DAT", 0444, "NAME2.DAT is read-only"},
+      {"NAME2.DAT", 0000, "access to NAME2.DAT is denied"},
+      {"MARR2.DAT", 0444, "MARR2.DAT is read-only"},
+      {"", 0555, "the folder is read-only"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -202,19 +184,21 @@ TEST(UnusableDataDirectory, AnIndiv2ThatCannotBeOpenedForWritingIsToldBelowTheMe
     handOver(dir.path(), runAs);
     // Taken before the file is shut, when the test can still read it.
     const DirectorySnapshot before = testing::snapshotOf(dir.path());
-    const std::string indiv2 = dir.path() + "INDIV2.DAT";
-    const mode_t originalMode = before.at("INDIV2.DAT").mode;
-    ASSERT_EQ(chmod(indiv2.c_str(), c.mode), 0);
+    const std::string shut = dir.path() + c.entry;
+    struct stat original {};
+    ASSERT_EQ(stat(shut.c_str(), &original), 0);
+    const mode_t originalMode = original.st_mode & 07777;
+    ASSERT_EQ(chmod(shut.c_str(), c.mode), 0);
 
     // The input ends at the next title screen, which is drawn over the
     // message: the screen then shows both.
     const PipedRun run = runAsUser(runAs, dir.path(), "\n\x10.\n");
     EXPECT_TRUE(run.exited(1)) << run.describe();
     const std::vector<std::string> screen = testing::renderScreen(run.output);
-    EXPECT_EQ(screen[11], rowText(22, "Data Files not found in ./")) << run.describe();
+    EXPECT_EQ(screen[11], rowText(22, "Data Files in ./ cannot be changed")) << run.describe();
     EXPECT_EQ(screen[12], rowText(22, c.why)) << run.describe();
     EXPECT_EQ(screen[4], rowText(36, "TRESKAVINE")) << "a new cycle begins";
-    ASSERT_EQ(chmod(indiv2.c_str(), originalMode), 0);
+    ASSERT_EQ(chmod(shut.c_str(), originalMode), 0);
     EXPECT_EQ(testing::differences(before, testing::snapshotOf(dir.path())), "");
   }
 }
@@ -266,6 +250,9 @@ struct BadCase {
   Expected expected;
   int number = 0;            // kErrorReport: the error number
   std::string message = "";  // kRefused: a text the output holds
+  // kErrorReport: the line below the report that names the file and the
+  // fault, as a regular expression.
+  std::string fault = "";
   // kRebuilt: an entry, besides ALPHA.DAT and NAME2.TMP, that the run removes.
   std::string removed = "";
   // Files too large to read for a snapshot: the entries' kinds and sizes are
@@ -333,25 +320,31 @@ std::vector<BadCase> badCases() {
       }
     };
   };
+  const std::string pastTheEnd =
+      "(INDIV2|MARR2)\\.DAT record [0-9]+ points past the end of NAME2\\.DAT\\.";
+  auto partial = [](const char* file) {
+    return std::string(file) + "\\.DAT ends in a partial record \\([0-9]+ bytes?\\)\\.";
+  };
   const struct {
     BadInput bad;
     Expected expected;
     int number;
     const char* message;
+    std::string fault;
   } made[] = {
-      {BadInput::kPartialNameRecord, Expected::kErrorReport, 100, ""},
-      {BadInput::kPartialIndividualRecord, Expected::kErrorReport, 100, ""},
-      {BadInput::kPartialMarriageRecord, Expected::kErrorReport, 100, ""},
-      {BadInput::kPointerAtEnd, Expected::kErrorReport, 100, ""},
-      {BadInput::kPointerPastEnd, Expected::kErrorReport, 100, ""},
-      {BadInput::kEmptyIndividuals, Expected::kRebuilt, 0, ""},
-      {BadInput::kIndividualsHeaderOnly, Expected::kRebuilt, 0, ""},
-      {BadInput::kMarriagesHeaderOnly, Expected::kRebuilt, 0, ""},
-      {BadInput::kTooManyNames, Expected::kRefused, 0, "Too many names"},
+      {BadInput::kPartialNameRecord, Expected::kErrorReport, 100, "", partial("NAME2")},
+      {BadInput::kPartialIndividualRecord, Expected::kErrorReport, 100, "", partial("INDIV2")},
+      {BadInput::kPartialMarriageRecord, Expected::kErrorReport, 100, "", partial("MARR2")},
+      {BadInput::kPointerAtEnd, Expected::kErrorReport, 100, "", pastTheEnd},
+      {BadInput::kPointerPastEnd, Expected::kErrorReport, 100, "", pastTheEnd},
+      {BadInput::kEmptyIndividuals, Expected::kRebuilt, 0, "", ""},
+      {BadInput::kIndividualsHeaderOnly, Expected::kRebuilt, 0, "", ""},
+      {BadInput::kMarriagesHeaderOnly, Expected::kRebuilt, 0, "", ""},
+      {BadInput::kTooManyNames, Expected::kRefused, 0, "Too many names", ""},
   };
   for (const auto& m : made) {
     cases.push_back({"maker: " + std::string(datamaker::nameOf(m.bad)), maker(m.bad), m.expected,
-                     m.number, m.message});
+                     m.number, m.message, m.fault});
   }
   const auto sound = maker(BadInput::kNone);
   cases.push_back({"NAME2.DAT missing",
@@ -359,13 +352,13 @@ std::vector<BadCase> badCases() {
                      sound(d);
                      std::filesystem::remove(d + "NAME2.DAT");
                    },
-                   Expected::kErrorReport, 2});
+                   Expected::kErrorReport, 2, "", "NAME2\\.DAT is missing\\."});
   cases.push_back({"MARR2.DAT missing",
                    [sound](const std::string& d) {
                      sound(d);
                      std::filesystem::remove(d + "MARR2.DAT");
                    },
-                   Expected::kErrorReport, 2});
+                   Expected::kErrorReport, 2, "", "MARR2\\.DAT is missing\\."});
   cases.push_back({"INDIV2.DAT missing",
                    [sound](const std::string& d) {
                      sound(d);
@@ -417,7 +410,7 @@ std::vector<BadCase> badCases() {
                        plant(d + file);
                        std::filesystem::remove(d + file + ".orig");
                      },
-                     Expected::kRefused, 0, u.reason, "", false, true});
+                     Expected::kRefused, 0, u.reason, "", "", false, true});
   }
   if (canMakeDevices()) {
     cases.push_back({"MARR2.DAT a character device",
@@ -427,7 +420,8 @@ std::vector<BadCase> badCases() {
                                   throw std::runtime_error("cannot make a device");
                                 }
                               }),
-                     Expected::kRefused, 0, "MARR2.DAT is not a regular file", "", false, true});
+                     Expected::kRefused, 0, "MARR2.DAT is not a regular file", "", "", false,
+                     true});
   } else {
     std::cout << "skipped \"MARR2.DAT a character device\": no device nodes can be made here\n";
   }
@@ -444,13 +438,13 @@ std::vector<BadCase> badCases() {
                    Expected::kRefused, 0,
                    "INDIV2.DAT holds " + std::to_string(kHugeSize) +
                        " bytes, too many to hold in memory.\r\nNothing was changed.",
-                   "", true});
+                   "", "", true});
   cases.push_back({"empty NAME2.DAT",
                    [sound](const std::string& d) {
                      sound(d);
                      writeFile(d + "NAME2.DAT", {});
                    },
-                   Expected::kErrorReport, 100});
+                   Expected::kErrorReport, 100, "", pastTheEnd});
   cases.push_back({"random bytes, whole records",
                    [](const std::string& d) {
                      std::mt19937 random(7);
@@ -458,7 +452,7 @@ std::vector<BadCase> badCases() {
                      writeFile(d + "INDIV2.DAT", randomBytes(random, 92 * 15));
                      writeFile(d + "MARR2.DAT", randomBytes(random, 28 * 6));
                    },
-                   Expected::kErrorReport, 100});
+                   Expected::kErrorReport, 100, "", pastTheEnd});
   cases.push_back({"random bytes, not whole records",
                    [](const std::string& d) {
                      std::mt19937 random(8);
@@ -466,7 +460,9 @@ std::vector<BadCase> badCases() {
                      writeFile(d + "INDIV2.DAT", randomBytes(random, 1500));
                      writeFile(d + "MARR2.DAT", randomBytes(random, 333));
                    },
-                   Expected::kErrorReport, 100});
+                   // 1000 bytes are 47 records and 13 bytes.
+                   Expected::kErrorReport, 100, "",
+                   "NAME2\\.DAT ends in a partial record \\(13 bytes\\)\\."});
   cases.push_back({"random bytes in ALPHA.DAT",
                    [sound](const std::string& d) {
                      sound(d);
@@ -507,7 +503,7 @@ std::vector<BadCase> badCases() {
                      writeFile(d + "treskavine.journal", {'n', 'o', 't', '\n'});
                    },
                    // Not a journal, so taken for one torn as it was written.
-                   Expected::kRebuilt, 0, "", "treskavine.journal"});
+                   Expected::kRebuilt, 0, "", "", "treskavine.journal"});
   return cases;
 }
 
@@ -517,6 +513,7 @@ std::string whatItDid(const PipedRun& run, const std::string& directory) {
   std::string did;
   if (const std::string line = reportLine(run); !line.empty()) {
     did = line;
+    for (const std::string& below : linesAfterReport(run)) did += " / " + below;
   } else if (run.output.find("FINISHED") != std::string::npos) {
     for (const std::string& row : screen) {
       if (row.find("records ") != std::string::npos) did = "rebuilt: " + trimmed(row);
@@ -574,12 +571,24 @@ TEST(BadInputEndToEnd, EveryBadInputEndsCleanlyOrGivesFilesTheCheckPasses) {
     std::string did = whatItDid(run, dir.path());
 
     switch (c.expected) {
-      case Expected::kErrorReport:
+      case Expected::kErrorReport: {
         EXPECT_EQ(reportedError(run), c.number) << run.describe();
         EXPECT_TRUE(run.exited(c.number)) << run.describe();
         EXPECT_EQ(testing::differences(before, after), "");
         EXPECT_EQ(kindsAndSizesOf(dir.path()), kindsBefore);
+        // Below the report: the file and its fault, that nothing was
+        // changed, and for bad contents where the check tells more.
+        std::vector<std::string> expected = {"", "Nothing was changed."};
+        if (c.number == 100) {
+          expected.push_back("Run treskavine --check " + dir.path() + " for the details.");
+        }
+        std::vector<std::string> below = linesAfterReport(run);
+        ASSERT_EQ(below.size(), expected.size()) << run.describe();
+        EXPECT_TRUE(std::regex_match(below[0], std::regex(c.fault))) << below[0];
+        below[0] = "";
+        EXPECT_EQ(below, expected);
         break;
+      }
       case Expected::kRefused:
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.describe();
         EXPECT_TRUE(run.exited(1)) << run.describe();

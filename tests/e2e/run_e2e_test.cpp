@@ -104,6 +104,21 @@ class RunInTerminal : public ::testing::Test {
   std::unique_ptr<TerminalSession> session_;
 };
 
+TEST(RunInASmallWindow, TheTitleScreenTellsTheWindowSizeAndTheDialogueGoesOn) {
+  testing::ProgramToRun program{TRESKAVINE_BINARY, {}, "", {}};
+  program.columns = 72;
+  program.rows = 20;
+  TerminalSession session(program);
+  ASSERT_TRUE(session.waitForText("Press <ENTER> to continue", kWait)) << session.screenDump();
+  EXPECT_EQ(session.screenRow(7), rowText(18, "This window is 72x20; TRESKAVINE needs 80 x 25."));
+  session.typeText("\r");
+  ASSERT_TRUE(session.waitForText("<Q>uit to terminate", kWait)) << session.screenDump();
+  session.typeText("q");
+  ASSERT_TRUE(session.waitForText(kExitPrompt, kWait)) << session.screenDump();
+  session.typeText("\r");
+  EXPECT_EQ(session.waitForExit(kWait), 0);
+}
+
 TEST_F(RunInTerminal, QuitAtTheWarningLeavesEverythingAsItWas) {
   TempDirectory dir;
   writeFiles(dir, filesOf({{"Smith"}, {testing::makeIndividualRecord({{1, 1}})}, {}}));

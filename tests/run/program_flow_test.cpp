@@ -163,6 +163,7 @@ TEST(ProgramFlow, WholeRunWithMarriagesShowsTheProgressAndTheReport) {
   EXPECT_EQ(end.row(17),
             rowText(1, "Run FRCHK.EXE to insure they are good before deleting your old files."));
   EXPECT_EQ(end.row(18), rowText(1, "Your old files are saved in " + backupName()));
+  EXPECT_EQ(end.row(19), rowText(1, "The list of changes is in its changes.txt."));
   EXPECT_EQ(end.row(20), rowText(21, "Press <ENTER> to exit to DOS"));
 
   EXPECT_FALSE(dir.exists("ALPHA.DAT"));
@@ -182,7 +183,35 @@ TEST(ProgramFlow, WithoutMarriagesTheReportStandsHigher) {
   EXPECT_EQ(end.row(8), rowText(31, "FINISHED"));
   EXPECT_EQ(end.row(9), blankRow());
   EXPECT_EQ(end.row(10), rowText(11, "You deleted    1  records from your NAME2.DAT file."));
+  EXPECT_EQ(end.row(14), rowText(1, "Your old files are saved in " + backupName()));
+  EXPECT_EQ(end.row(15), rowText(1, "The list of changes is in its changes.txt."));
   EXPECT_EQ(end.row(16), rowText(21, "Press <ENTER> to exit to DOS"));
+}
+
+TEST(OpeningDialogue, AWindowSmallerThanTheScreenIsToldOnTheNoticeRowAndTheDialogueGoesOn) {
+  static const struct {
+    WindowSize window;
+    const char* notice;  // "" for the usual notice
+  } cases[] = {
+      {{70, 30}, "This window is 70x30; TRESKAVINE needs 80 x 25."},
+      {{120, 24}, "This window is 120x24; TRESKAVINE needs 80 x 25."},
+      {{80, 25}, ""},
+      {{132, 50}, ""},
+  };
+  for (const auto& c : cases) {
+    ScriptedConsole console;
+    console.setWindowSize(c.window);
+    console.line("").key('Q').line("");
+    EXPECT_EQ(runProgram(console, fixedEnvironment()), 0);
+    const std::string row7 = console.read(0).screen.row(7);
+    if (*c.notice != '\0') {
+      EXPECT_EQ(row7, rowText(18, c.notice));
+    } else {
+      EXPECT_EQ(row7, rowText(18, "Free software under the MIT License; no warranty."));
+    }
+    EXPECT_EQ(console.read(0).screen.row(5), rowText(36, "TRESKAVINE"));
+    EXPECT_EQ(console.reads().back().screen.row(16), rowText(28, "User Terminated "));
+  }
 }
 
 TEST(ProgramFlow, BadDataIsRefusedBeforeAnythingIsWritten) {
@@ -197,6 +226,15 @@ TEST(ProgramFlow, BadDataIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(runProgram(console, fixedEnvironment()), 100);
   EXPECT_NE(console.screen().dump().find("Runtime error 100 at 0001:0020."), std::string::npos)
       << console.screen().dump();
+  // Below the report, from column 1: the file and the record, that nothing
+  // was changed, and where to look further.
+  const CursorPosition end = console.cursor();
+  EXPECT_EQ(console.row(end.row - 3),
+            rowText(1, "INDIV2.DAT record 1 points past the end of NAME2.DAT."))
+      << console.screen().dump();
+  EXPECT_EQ(console.row(end.row - 2), rowText(1, "Nothing was changed."));
+  EXPECT_EQ(console.row(end.row - 1),
+            rowText(1, "Run treskavine --check " + dir.path() + " for the details."));
   EXPECT_EQ(dir.entries(), before);
   EXPECT_EQ(dir.read("INDIV2.DAT"), indiv);
 }

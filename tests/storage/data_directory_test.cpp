@@ -1,5 +1,6 @@
 #include "storage/data_directory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -193,16 +194,17 @@ TEST(ProbeDataDirectory, TellsAReadOnlyFileFromOneThatCannotBeOpened) {
 
 // The permission bits as an ordinary user meets them: run as nobody when the
 // tests run as root, whom no permission bit stops.
-ProbeResult probeAsOrdinaryUser(const std::string& path) {
+ProbeResult probeAsOrdinaryUser(const std::string& path,
+                                DirectoryAccess access = DirectoryAccess::kReplace) {
   if (::geteuid() != 0) {
     PosixFileSystem posix;
-    return probeDataDirectory(posix, path).result;
+    return probeDataDirectory(posix, path, access).result;
   }
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
     PosixFileSystem posix;
-    ::_exit(static_cast<int>(probeDataDirectory(posix, path).result));
+    ::_exit(static_cast<int>(probeDataDirectory(posix, path, access).result));
   }
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -214,12 +216,82 @@ ProbeResult probeAsOrdinaryUser(const std::string& path) {
 TEST(ProbeDataDirectory, ReportsTheFilePermissionsThatAUserMeets) {
   ScratchDirectory scratch;
   ASSERT_EQ(::chmod(scratch.root().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0777), 0);
   writeFile(scratch.path() + "INDIV2.DAT", records(2, 92, 0), 0444);
   EXPECT_EQ(probeAsOrdinaryUser(scratch.path()), ProbeResult::kReadOnly);
   ASSERT_EQ(::chmod((scratch.path() + "INDIV2.DAT").c_str(), 0000), 0);
   EXPECT_EQ(probeAsOrdinaryUser(scratch.path()), ProbeResult::kAccessDenied);
   ASSERT_EQ(::chmod((scratch.path() + "INDIV2.DAT").c_str(), 0666), 0);
   EXPECT_EQ(probeAsOrdinaryUser(scratch.path()), ProbeResult::kFound);
+
+  // NAME2.DAT and MARR2.DAT, where they exist, and the folder itself must
+  // take the new files too.
+  for (const char* name : {"NAME2.DAT", "MARR2.DAT"}) {
+    SCOPED_TRACE(name);
+    writeFile(scratch.path() + name, records(2, 21, 0), 0444);
+    EXPECT_EQ(probeAsOrdinaryUser(scratch.path()), ProbeResult::kReadOnly);
+    ASSERT_EQ(::chmod((scratch.path() + name).c_str(), 0000), 0);
+    EXPECT_EQ(probeAsOrdinaryUser(scratch.path()), ProbeResult::kAccessDenied);
+    ASSERT_EQ(::chmod((scratch.path() + name).c_str(), 0666), 0);
+    EXPECT_EQ(probeAsOrdinaryUser(scratch.path()), ProbeResult::kFound);
+  }
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0555), 0);
+  EXPECT_EQ(probeAsOrdinaryUser(scratch.path()), ProbeResult::kFolderReadOnly);
+  // A dry run asks no file and not the folder for write permission.
+  for (const char* name : {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"}) {
+    ASSERT_EQ(::chmod((scratch.path() + name).c_str(), 0444), 0);
+  }
+  EXPECT_EQ(probeAsOrdinaryUser(scratch.path(), DirectoryAccess::kReadOnly), ProbeResult::kFound);
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+}
+
+// Refuses opens of one data file: for writing only, or every open.
+class RefusingOpens final : public ForwardingFileSystem {
+ public:
+  RefusingOpens(FileSystem& base, std::string file, int error, bool alsoReading)
+      : ForwardingFileSystem(base),
+        file_(std::move(file)),
+        error_(error),
+        alsoReading_(alsoReading) {}
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (name == file_ && (writing || alsoReading_)) return {-1, error_};
+    return ForwardingFileSystem::openAt(directory, name, flags, mode);
+  }
+
+ private:
+  std::string file_;
+  int error_;
+  bool alsoReading_;
+};
+
+TEST(ProbeDataDirectory, NamesTheFileThatCannotBeChanged) {
+  static const struct {
+    const char* file;
+    int error;
+    bool alsoReading;
+    ProbeResult result;
+  } cases[] = {
+      {"INDIV2.DAT", EACCES, false, ProbeResult::kReadOnly},
+      {"NAME2.DAT", EROFS, false, ProbeResult::kReadOnly},
+      {"MARR2.DAT", EPERM, false, ProbeResult::kReadOnly},
+      {"MARR2.DAT", EACCES, true, ProbeResult::kAccessDenied},
+  };
+  ScratchDirectory scratch;
+  layFiles(scratch.path(), {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"});
+  PosixFileSystem posix;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    RefusingOpens fs(posix, c.file, c.error, c.alsoReading);
+    const ProbeOutcome probe = probeDataDirectory(fs, scratch.path());
+    EXPECT_EQ(probe.result, c.result);
+    EXPECT_EQ(probe.refusedFile, c.file);
+    // A dry run asks no file for write permission.
+    if (!c.alsoReading) {
+      EXPECT_EQ(probeDataDirectory(fs, scratch.path(), DirectoryAccess::kReadOnly).result,
+                ProbeResult::kFound);
+    }
+  }
 }
 
 TEST(ProbeDataDirectory, ASecondHolderOfTheDirectoryFindsItInUse) {
@@ -304,6 +376,7 @@ TEST_F(ReadDataFiles, FailsWithTheMappedErrorNumberAndItsPlace) {
   IoError error = readError(posix);
   EXPECT_EQ(error.number, kErrorFileNotFound);
   EXPECT_EQ(error.location, 0x0002'0302u);
+  EXPECT_EQ(error.detail, "MARR2.DAT is missing.");
   // A directory or a FIFO that takes the place of a file after the probe:
   // refused, and nothing waits on the FIFO.
   writeFile(scratch_.path() + "Marr2.Dat", marriages_);
@@ -314,6 +387,7 @@ TEST_F(ReadDataFiles, FailsWithTheMappedErrorNumberAndItsPlace) {
   });
   EXPECT_EQ(error.number, kErrorAccessDenied);
   EXPECT_EQ(error.location, 0x0002'0302u);
+  EXPECT_EQ(error.detail, "MARR2.DAT is a folder, not a file.");
   ::rmdir(marriages.c_str());
   writeFile(marriages, marriages_);
   error = readError(posix, [&] {
@@ -322,6 +396,7 @@ TEST_F(ReadDataFiles, FailsWithTheMappedErrorNumberAndItsPlace) {
   });
   EXPECT_EQ(error.number, kErrorAccessDenied);
   EXPECT_EQ(error.location, 0x0002'0302u);
+  EXPECT_EQ(error.detail, "MARR2.DAT is not a regular file.");
   ::unlink(marriages.c_str());
   writeFile(marriages, marriages_);
   // Not a whole number of records.
@@ -331,9 +406,12 @@ TEST_F(ReadDataFiles, FailsWithTheMappedErrorNumberAndItsPlace) {
   error = readError(posix);
   EXPECT_EQ(error.number, kErrorReadPastEnd);
   EXPECT_EQ(error.location, 0x0002'0110u);
+  EXPECT_EQ(error.detail, "NAME2.DAT ends in a partial record (1 byte).");
   writeFile(scratch_.path() + "NAME2.DAT", names_);
   writeFile(scratch_.path() + "indiv2.dat", records(1, 91, 0));
-  EXPECT_EQ(readError(posix).number, kErrorReadPastEnd);
+  error = readError(posix);
+  EXPECT_EQ(error.number, kErrorReadPastEnd);
+  EXPECT_EQ(error.detail, "INDIV2.DAT ends in a partial record (91 bytes).");
 }
 
 // Fails the operations of one kind on files whose name ends in `suffix`.
@@ -342,14 +420,17 @@ class FailingFileSystem final : public ForwardingFileSystem {
   FailingFileSystem(FileSystem& base, int openError, int readError)
       : ForwardingFileSystem(base), openError_(openError), readError_(readError) {}
   Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
-    if (openError_ != 0 && name.ends_with("NAME2.DAT")) return {-1, openError_};
+    if (armed && openError_ != 0 && name.ends_with("NAME2.DAT")) return {-1, openError_};
     return ForwardingFileSystem::openAt(directory, name, flags, mode);
   }
   Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
                               std::uint64_t offset) override {
-    if (readError_ != 0) return {0, readError_};
+    if (armed && readError_ != 0) return {0, readError_};
     return ForwardingFileSystem::readAt(fd, buffer, offset);
   }
+
+  // Fails nothing before it is set (the probe opens NAME2.DAT too).
+  bool armed = false;
 
  private:
   int openError_;
@@ -370,7 +451,7 @@ TEST_F(ReadDataFiles, MapsTheOperatingSystemsRefusals) {
   PosixFileSystem posix;
   for (const auto& c : cases) {
     FailingFileSystem fs(posix, c.openError, c.readError);
-    const IoError error = readError(fs);
+    const IoError error = readError(fs, [&] { fs.armed = true; });
     EXPECT_EQ(error.number, c.number) << c.openError << " " << c.readError;
     EXPECT_EQ(error.location, c.location) << c.openError << " " << c.readError;
   }

@@ -117,6 +117,9 @@ class ScriptedConsole final : public Console {
   int readKey() override;
   std::string readLine(std::size_t capacity) override;
   void flush() override { ++flushes_; }
+  std::optional<WindowSize> windowSize() const override { return windowSize_; }
+  // The window size the console reports; none unless set.
+  void setWindowSize(WindowSize size) { windowSize_ = size; }
 
   std::string row(int row) const { return screen_.row(row); }
   CursorPosition cursor() const { return screen_.cursor(); }
@@ -153,6 +156,7 @@ class ScriptedConsole final : public Console {
   std::optional<std::size_t> breakAtWrite_;
   std::optional<std::size_t> failAtWrite_;
   IoError writeError_{};
+  std::optional<WindowSize> windowSize_;
 };
 
 }  // namespace treskavine::testing

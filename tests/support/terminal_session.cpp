@@ -146,8 +146,8 @@ TerminalSession::TerminalSession(const ProgramToRun& program) {
       program.workingDirectory.empty() ? nullptr : program.workingDirectory.c_str();
 
   winsize size{};
-  size.ws_row = kScreenRows;
-  size.ws_col = kScreenColumns;
+  size.ws_row = static_cast<unsigned short>(program.rows);
+  size.ws_col = static_cast<unsigned short>(program.columns);
   int slave = -1;
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));

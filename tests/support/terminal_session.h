@@ -70,6 +70,10 @@ struct ProgramToRun {
   // NAME=VALUE entries put over the test's environment; TERM is xterm unless
   // given here.
   std::vector<std::string> environment;
+  // The window size the pty reports to the program; the emulator that
+  // renders the output stays 80 x 25.
+  int columns = 80;
+  int rows = 25;
 };
 
 class TerminalSession {
