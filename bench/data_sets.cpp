@@ -7,32 +7,23 @@
 
 namespace treskavine::bench {
 
-namespace {
-
-// The maker writes the file names in capitals.
-constexpr const char* kThreeFiles[] = {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"};
-
-}  // namespace
-
 std::string_view nameOf(datamaker::NameOrder order) {
   return order == datamaker::NameOrder::kSorted ? "sorted" : "random";
 }
 
-std::string_view nameOf(EditSet edits) { return edits == EditSet::kAll ? "all_edits" : "no_edits"; }
+std::string_view nameOf(EditSet edits) { return edits == EditSet::kAll ? "edits" : "no_edits"; }
 
-EditChoices choicesOf(EditSet edits) {
-  EditChoices choices;
-  if (edits == EditSet::kNone) return choices;
-  choices.countyEdit = '1';
-  choices.stateEdit = '3';
-  choices.usaEdit = '5';
-  choices.countyLevelBirthDeath = '2';
-  choices.countyLevelBurial = '2';
-  choices.countyLevelChristening = '2';
-  choices.stateLevelBirthDeath = '3';
-  choices.stateLevelBurial = '3';
-  choices.stateLevelChristening = '3';
-  return choices;
+std::string dialogueKeys(const std::string& dataPath, EditSet edits, std::string_view lineEnd) {
+  constexpr char kCtrlP = 16;
+  const std::string end(lineEnd);
+  std::string keys = end + kCtrlP + dataPath + end;
+  // Each level question asks for birth & death, christening and burial.
+  if (edits == EditSet::kAll)
+    keys +=
+        "1222"
+        "3333"
+        "5";
+  return keys + "7" + end;
 }
 
 WorkFolder::WorkFolder(std::string path) : path_(std::move(path)) {
@@ -45,7 +36,7 @@ std::string WorkFolder::dataSet(const SetShape& shape, datamaker::NameOrder orde
   const std::string folder = path_ + "/sets/" + shape.name + "-" + std::string(nameOf(order)) +
                              "-" + std::to_string(shape.names) + "-" +
                              std::to_string(shape.individuals) + "-" +
-                             std::to_string(shape.marriages);
+                             std::to_string(shape.marriages) + "-unused10";
   // Written last, so that a set whose writing was cut short is made again.
   const std::string complete = folder + ".complete";
   if (std::filesystem::exists(complete)) return folder;
@@ -55,6 +46,7 @@ std::string WorkFolder::dataSet(const SetShape& shape, datamaker::NameOrder orde
   options.individuals = shape.individuals;
   options.marriages = shape.marriages;
   options.order = order;
+  options.unusedFraction = kUnusedNames;
   std::filesystem::remove_all(folder);
   datamaker::writePafDataSet(folder, options);
   std::ofstream(complete) << "written by treskavine_bench\n";

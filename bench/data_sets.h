@@ -1,4 +1,4 @@
-// The data sets of the benchmarks and the folder they live in.
+// The data sets of the benchmark and the folder they live in.
 //
 // Each set is written once by the project's data maker into the work folder
 // and left there untouched; a run that changes its files works on a fresh,
@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "places/edit_context.h"
 #include "tools/paf_data_maker.h"
 
 namespace treskavine::bench {
@@ -20,23 +19,36 @@ struct SetShape {
   std::uint32_t names;        // records after record 0 of NAME2.DAT
   std::uint32_t individuals;  // records after record 0 of INDIV2.DAT
   std::uint32_t marriages;    // records after record 0 of MARR2.DAT
+
+  std::uint64_t records() const {
+    return static_cast<std::uint64_t>(names) + individuals + marriages;
+  }
 };
 
-// Small and medium hold two marriages for every five individuals, as the
-// large set does; the large set is at the format's limit of names.
-inline constexpr SetShape kSmallSet{"small", 1'000, 5'000, 2'000};
-inline constexpr SetShape kMediumSet{"medium", 10'000, 50'000, 20'000};
-inline constexpr SetShape kLargeSet{"large", 65'000, 500'000, 200'000};
-inline constexpr SetShape kSetShapes[] = {kSmallSet, kMediumSet, kLargeSet};
+// The benchmark set is the largest that 16-bit name pointers and record
+// links address; the tenth scales names and records together; the tenfold
+// set keeps the names at the limit and has ten times the records. One name
+// in ten is unused (the data maker's default is one in twenty): in sorted
+// order edits 1, 3 and 5 add more names than a name file holds otherwise,
+// and the run ends in "Too many names".
+inline constexpr SetShape kTenthSet{"tenth", 6'553, 6'553, 6'553};
+inline constexpr SetShape kBenchmarkSet{"set", 65'535, 65'535, 65'535};
+inline constexpr SetShape kTenfoldSet{"tenfold", 65'535, 655'350, 655'350};
+inline constexpr SetShape kSetShapes[] = {kTenthSet, kBenchmarkSet, kTenfoldSet};
 
 std::string_view nameOf(datamaker::NameOrder order);
 
-// The edits of a run: none, or every edit on ('1', '3' and '5', with the
-// county at level 2 and the state at level 3 of every kind of place, as the
-// data maker writes places: town, county, state, country).
+// The edits of a run: none, or edits 1, 3 and 5 with the county at level 2
+// and the state at level 3 of every kind of place, as the data maker writes
+// places: town, county, state, country.
 enum class EditSet { kNone, kAll };
 std::string_view nameOf(EditSet edits);
-EditChoices choicesOf(EditSet edits);
+
+// The keys a user types at the program's screens for a run on `dataPath`:
+// Enter at the title, Ctrl-P at the warning, the path, the edits, 7 to begin
+// and Enter at the exit prompt. `lineEnd` is "\n" for a pipe, "\r" for a
+// terminal.
+std::string dialogueKeys(const std::string& dataPath, EditSet edits, std::string_view lineEnd);
 
 class WorkFolder {
  public:
@@ -57,6 +69,11 @@ class WorkFolder {
  private:
   std::string path_;
 };
+
+// NAME2.DAT, INDIV2.DAT and MARR2.DAT, as the data maker spells them.
+inline constexpr double kUnusedNames = 0.1;
+
+inline constexpr const char* kThreeFiles[] = {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"};
 
 }  // namespace treskavine::bench
 

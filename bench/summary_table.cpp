@@ -2,25 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <optional>
 
 namespace treskavine::bench {
 
 namespace {
 
-constexpr const char* kSizes[] = {"small", "medium", "large"};
-
-struct RunVariant {
-  const char* order;
-  const char* edits;
-  const char* label;
-};
-constexpr RunVariant kVariants[] = {
-    {"random", "no_edits", "random order, no edits"},
-    {"random", "all_edits", "random order, all edits"},
-    {"sorted", "no_edits", "sorted order, no edits"},
-    {"sorted", "all_edits", "sorted order, all edits"},
-};
+constexpr const char* kOrders[] = {"random", "sorted"};
+constexpr const char* kEdits[] = {"no_edits", "edits"};
+constexpr const char* kSizes[] = {"tenth", "set", "tenfold"};
 
 std::string format(const char* pattern, double value) {
   char text[64];
@@ -28,150 +18,164 @@ std::string format(const char* pattern, double value) {
   return text;
 }
 
-std::string milliseconds(std::optional<double> seconds) {
-  return seconds ? format("%.1f", *seconds * 1e3) : "-";
+std::string editsLabel(const std::string& edits) {
+  return edits == "edits" ? "edits 1, 3, 5" : "no edits";
 }
 
-double megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
-// One target: a ratio, the bound it must keep and whether the bound itself
-// is allowed.
-struct Target {
-  std::string measure;
-  std::optional<double> ratio;
-  double bound;
-  bool inclusive;
-  std::string detail;
-};
-
-std::string row(const Target& target) {
-  std::string met = "-";
-  if (target.ratio) {
-    const bool ok = target.inclusive ? *target.ratio <= target.bound : *target.ratio < target.bound;
-    met = ok ? "yes" : "**no**";
-  }
-  return "| " + target.measure + " | " +
-         (target.ratio ? format("%.2f", *target.ratio) : std::string("-")) + " | " +
-         (target.inclusive ? "≤ " : "< ") + format("%.1f", target.bound) + " | " + met + " | " +
-         target.detail + " |\n";
-}
-
-std::optional<double> quotient(std::optional<double> a, std::optional<double> b) {
-  if (!a || !b || *b <= 0) return std::nullopt;
-  return *a / *b;
-}
-
-}  // namespace
-
-std::string wholeRunName(const char* size, const char* order, const char* edits) {
-  return std::string("WholeRun/") + size + "/" + order + "/" + edits;
-}
-
-std::string ioFloorName(const char* size) { return std::string("IoFloor/") + size; }
-
-std::string programRunName(const char* where) { return std::string("Program/large/") + where; }
-
-void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
-  ConsoleReporter::ReportRuns(runs);
-  for (const Run& run : runs) {
-    if (run.error_occurred || run.iterations <= 0) continue;
-    // Every repetition has the same number of iterations, so an aggregate's
-    // accumulated time divides by it as a single run's does.
-    const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-    if (run.run_type == Run::RT_Iteration) {
-      seconds_[run.run_name.function_name].push_back(seconds);
-    } else if (run.aggregate_name == "median") {
-      medians_[run.run_name.function_name] = seconds;
-    }
-  }
-}
-
-std::optional<double> CollectingReporter::medianSeconds(const std::string& name) const {
-  if (const auto median = medians_.find(name); median != medians_.end()) return median->second;
-  const auto found = seconds_.find(name);
-  if (found == seconds_.end() || found->second.empty()) return std::nullopt;
-  std::vector<double> values = found->second;
+double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// A median with the spread of its values: "123.4 (118.0-131.2)".
+struct Figure {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+std::optional<Figure> figureOf(const std::vector<double>& values) {
+  if (values.empty()) return std::nullopt;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return Figure{median(values), *low, *high};
+}
+
+std::string shown(const std::optional<Figure>& figure, double scale, const char* pattern) {
+  if (!figure) return "-";
+  return format(pattern, figure->median * scale) + " (" + format(pattern, figure->low * scale) +
+         "–" + format(pattern, figure->high * scale) + ")";
+}
+
+std::string met(std::optional<double> value, double bound) {
+  if (!value) return "-";
+  return *value <= bound ? "yes" : "**no**";
+}
+
+}  // namespace
+
 std::string summaryTables(const SummaryInputs& inputs) {
-  const auto median = [&](const std::string& name) { return inputs.times->medianSeconds(name); };
+  const auto samplesOf = [&](const std::string& set, const std::string& order,
+                             const std::string& edits) -> const std::vector<Sample>* {
+    const auto found = inputs.samples.find(RunKey{set, order, edits});
+    return found == inputs.samples.end() || found->second.empty() ? nullptr : &found->second;
+  };
+  const auto pick = [](const std::vector<Sample>& samples, auto value) {
+    std::vector<double> values;
+    for (const Sample& sample : samples) values.push_back(value(sample));
+    return values;
+  };
+  const auto runSeconds = [&](const std::string& set, const std::string& order,
+                              const std::string& edits) -> std::optional<double> {
+    const std::vector<Sample>* samples = samplesOf(set, order, edits);
+    if (samples == nullptr) return std::nullopt;
+    return median(pick(*samples, [](const Sample& s) { return s.runSeconds; }));
+  };
+
   std::string out;
+  out += "Machine: " + inputs.machine + "\n";
+  out += "Command: `" + inputs.command + "`\n\n";
+  out +=
+      "Floor: `cp` of NAME2.DAT, INDIV2.DAT and MARR2.DAT into a new folder of the same file "
+      "system, then an fsync of each copy and of the folder, timed beside each run (the two in "
+      "turns, fresh synced copies for both). A run is the program from its start to its exit, "
+      "keys on a pipe, screen to /dev/null. Medians of the repetitions, their range in "
+      "brackets; a ratio is the median of the ratios of run and floor timed together.\n\n";
 
-  out += "Median wall time of one run, in milliseconds:\n\n";
-  out += "| Run | small | medium | large |\n|---|---:|---:|---:|\n";
-  for (const RunVariant& variant : kVariants) {
-    out += std::string("| whole run, ") + variant.label;
-    for (const char* size : kSizes) {
-      out += " | " + milliseconds(median(wholeRunName(size, variant.order, variant.edits)));
+  const auto setBytes = inputs.setBytes.find("set");
+  out +=
+      "| Benchmark set | Run (ms) | Floor (ms) | Run / floor | Target | Met | Peak memory / "
+      "three files | Met |\n|---|---:|---:|---:|---:|---|---:|---|\n";
+  for (const char* edits : kEdits) {
+    for (const char* order : kOrders) {
+      const std::vector<Sample>* samples = samplesOf("set", order, edits);
+      if (samples == nullptr) continue;
+      const auto run = figureOf(pick(*samples, [](const Sample& s) { return s.runSeconds; }));
+      const auto floor = figureOf(pick(*samples, [](const Sample& s) { return s.floorSeconds; }));
+      const auto ratio =
+          figureOf(pick(*samples, [](const Sample& s) { return s.runSeconds / s.floorSeconds; }));
+      const double bound = std::string(edits) == "edits" ? 2.5 : 1.5;
+      std::uint64_t peak = 0;
+      for (const Sample& sample : *samples) peak = std::max(peak, sample.peakBytes);
+      std::optional<double> memory;
+      if (setBytes != inputs.setBytes.end() && setBytes->second > 0) {
+        memory = static_cast<double>(peak) / static_cast<double>(setBytes->second);
+      }
+      out += std::string("| ") + order + ", " + editsLabel(edits) + " | " +
+             shown(run, 1e3, "%.1f") + " | " + shown(floor, 1e3, "%.1f") + " | " +
+             shown(ratio, 1, "%.2f") + " | ≤ " + format("%.1f", bound) + " | " +
+             met(ratio ? std::optional<double>(ratio->median) : std::nullopt, bound) + " | " +
+             (memory ? format("%.2f", *memory) + format(" (%.1f MB)", peak / 1048576.0) : "-") +
+             " | " + (memory ? (*memory < 2.0 ? "yes" : "**no**") : "-") + " |\n";
     }
-    out += " |\n";
   }
-  out += "| I/O floor";
-  for (const char* size : kSizes) out += " | " + milliseconds(median(ioFloorName(size)));
-  out += " |\n";
-  out += "| program in a pseudo-terminal | | | " +
-         milliseconds(median(programRunName("terminal"))) + " |\n";
-  out += "| program, output to /dev/null | | | " +
-         milliseconds(median(programRunName("dev_null"))) + " |\n";
-  out += "| size of the three files (MB)";
+  for (const char* edits : kEdits) {
+    const auto sorted = runSeconds("set", "sorted", edits);
+    const auto random = runSeconds("set", "random", edits);
+    if (!sorted || !random) continue;
+    const double ratio = *sorted / *random;
+    out += std::string("| sorted / random, ") + editsLabel(edits) + " | | | " +
+           format("%.2f", ratio) + " | ≤ 1.1 | " + met(ratio, 1.1) + " | | |\n";
+  }
+  if (setBytes != inputs.setBytes.end()) {
+    out += format("\nThe three files of the benchmark set: %.1f MB.\n",
+                  static_cast<double>(setBytes->second) / 1048576.0);
+  }
+
+  out +=
+      "\n| Time per record (µs) | tenth | set | tenfold | Largest / smallest | Target | Met "
+      "|\n|---|---:|---:|---:|---:|---:|---|\n";
+  // The whole run, then the run less the floor timed beside it: the floor
+  // holds costs that do not grow with the records (starting a process, a
+  // dozen syncs).
+  for (const bool lessFloor : {false, true}) {
+    for (const char* edits : kEdits) {
+      for (const char* order : kOrders) {
+        std::vector<double> perRecord;
+        std::string cells;
+        for (const char* size : kSizes) {
+          const std::vector<Sample>* samples = samplesOf(size, order, edits);
+          const auto records = inputs.setRecords.find(size);
+          if (samples == nullptr || records == inputs.setRecords.end()) {
+            cells += " | -";
+            continue;
+          }
+          const double seconds = median(pick(*samples, [&](const Sample& s) {
+            return lessFloor ? s.runSeconds - s.floorSeconds : s.runSeconds;
+          }));
+          perRecord.push_back(seconds / static_cast<double>(records->second));
+          cells += " | " + format("%.3f", perRecord.back() * 1e6);
+        }
+        std::optional<double> growth;
+        if (perRecord.size() == 3) {
+          const auto [low, high] = std::minmax_element(perRecord.begin(), perRecord.end());
+          growth = *high / *low;
+        }
+        out += std::string("| ") + (lessFloor ? "run less floor, " : "run, ") + order + ", " +
+               editsLabel(edits) + cells + " | " + (growth ? format("%.2f", *growth) : "-") +
+               " | ≤ 1.2 | " + met(growth, 1.2) + " |\n";
+      }
+    }
+  }
+  out += "\nRecords of each set (names, individuals and marriages):";
   for (const char* size : kSizes) {
-    const auto bytes = inputs.setBytes.find(size);
-    out += " | " + (bytes == inputs.setBytes.end() ? std::string("-")
-                                                   : format("%.1f", megabytes(bytes->second)));
-  }
-  out += " |\n\n";
-
-  std::vector<Target> targets;
-  for (const RunVariant& variant : kVariants) {
-    const bool edits = std::string(variant.edits) == "all_edits";
-    targets.push_back({std::string("large, ") + variant.label + " / I/O floor",
-                       quotient(median(wholeRunName("large", variant.order, variant.edits)),
-                                median(ioFloorName("large"))),
-                       edits ? 4.0 : 2.0, true, "time"});
-  }
-  for (const char* edits : {"no_edits", "all_edits"}) {
-    const std::string label = std::string(edits) == "no_edits" ? "no edits" : "all edits";
-    for (const char* size : {"medium", "large"}) {
-      targets.push_back({std::string(size) + ", " + label + ": sorted / random",
-                         quotient(median(wholeRunName(size, "sorted", edits)),
-                                  median(wholeRunName(size, "random", edits))),
-                         1.2, true, "time"});
+    const auto records = inputs.setRecords.find(size);
+    if (records != inputs.setRecords.end()) {
+      out += std::string(" ") + size + " " + std::to_string(records->second) + ";";
     }
   }
-  const auto medium = inputs.setBytes.find("medium");
-  const auto large = inputs.setBytes.find("large");
-  if (medium != inputs.setBytes.end() && large != inputs.setBytes.end()) {
-    const double sizeRatio =
-        static_cast<double>(large->second) / static_cast<double>(medium->second);
-    for (const RunVariant& variant : kVariants) {
-      const std::optional<double> timeRatio =
-          quotient(median(wholeRunName("large", variant.order, variant.edits)),
-                   median(wholeRunName("medium", variant.order, variant.edits)));
-      targets.push_back(
-          {std::string("medium → large, ") + variant.label + ": time ratio / size ratio",
-           quotient(timeRatio, sizeRatio), 1.3, true,
-           (timeRatio ? format("time x%.2f", *timeRatio) : std::string("time -")) +
-               format(", size x%.2f", sizeRatio)});
-    }
-  }
-  for (const PeakMemoryFigure& peak : inputs.peakMemory) {
-    targets.push_back(
-        {"peak memory / size of the three files, " + peak.run,
-         static_cast<double>(peak.peakBytes) / static_cast<double>(peak.threeFileBytes), 3.0, false,
-         format("%.1f MB", megabytes(peak.peakBytes)) +
-             format(" of %.1f MB", megabytes(peak.threeFileBytes)) +
-             format(" (parent %.1f MB at the fork)", megabytes(peak.parentBytes))});
-  }
-  targets.push_back(
-      {"large, program in a pseudo-terminal / output to /dev/null",
-       quotient(median(programRunName("terminal")), median(programRunName("dev_null"))), 1.1, true,
-       "time of the whole process"});
+  out += "\n";
 
-  out += "| Measure | Ratio | Target | Met | Detail |\n|---|---:|---:|---|---|\n";
-  for (const Target& target : targets) out += row(target);
+  if (!inputs.terminalSeconds.empty() && !inputs.pipedSeconds.empty()) {
+    const double terminal = median(inputs.terminalSeconds);
+    const double piped = median(inputs.pipedSeconds);
+    out +=
+        "\n| Benchmark set, random, no edits (ms) | Pseudo-terminal | Pipe, /dev/null | "
+        "Ratio | Target | Met |\n|---|---:|---:|---:|---:|---|\n";
+    out += "| program start to exit | " + shown(figureOf(inputs.terminalSeconds), 1e3, "%.1f") +
+           " | " + shown(figureOf(inputs.pipedSeconds), 1e3, "%.1f") + " | " +
+           format("%.2f", terminal / piped) + " | ≤ 1.1 | " + met(terminal / piped, 1.1) + " |\n";
+  }
   return out;
 }
 

@@ -1,59 +1,45 @@
-// The benchmark's closing table: the median time of every benchmark, and the
-// ratios that the performance targets are set in, each against its target.
+// The benchmark's closing tables in markdown: the run against its floor on
+// the benchmark set (times, ratios, peak memory), and the time per record
+// from the tenth of the set to the tenfold set, each against its target.
 #ifndef TRESKAVINE_BENCH_SUMMARY_TABLE_H_
 #define TRESKAVINE_BENCH_SUMMARY_TABLE_H_
 
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace treskavine::bench {
 
-// Benchmark names, "WholeRun/large/random/no_edits" and the like; the table
-// looks its figures up by them.
-std::string wholeRunName(const char* size, const char* order, const char* edits);
-std::string ioFloorName(const char* size);
-std::string programRunName(const char* where);  // "terminal" or "dev_null"
-
-// Shows the runs as the console reporter does and keeps the time per
-// iteration of every repetition that did not fail, or the median that
-// Google Benchmark computed when it passes on only the aggregates.
-class CollectingReporter : public benchmark::ConsoleReporter {
- public:
-  explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override;
-
-  // Whether any benchmark reported a time (not so with --benchmark_list_tests).
-  bool empty() const { return seconds_.empty() && medians_.empty(); }
-
-  // Seconds per iteration, the median over the repetitions.
-  std::optional<double> medianSeconds(const std::string& name) const;
-
- private:
-  std::map<std::string, std::vector<double>> seconds_;
-  std::map<std::string, double> medians_;
+// One repetition of one kind of run, with the floor timed beside it.
+struct Sample {
+  double runSeconds = 0;
+  double floorSeconds = 0;
+  std::uint64_t peakBytes = 0;
 };
 
-struct PeakMemoryFigure {
-  std::string run;                   // e.g. "large, random, no edits"
-  std::uint64_t peakBytes = 0;       // ru_maxrss of the child
-  std::uint64_t parentBytes = 0;     // the parent's resident size at the fork
-  std::uint64_t threeFileBytes = 0;  // NAME2.DAT + INDIV2.DAT + MARR2.DAT
+// What a kind of run is: set ("tenth", "set", "tenfold"), order ("random",
+// "sorted") and edits ("no_edits", "edits").
+struct RunKey {
+  std::string set;
+  std::string order;
+  std::string edits;
+  auto operator<=>(const RunKey&) const = default;
 };
 
 struct SummaryInputs {
-  const CollectingReporter* times = nullptr;
-  // Bytes of the three files of each size, by name ("small", ...).
+  std::map<RunKey, std::vector<Sample>> samples;
+  // By set name: the bytes of the three files and the records they hold.
   std::map<std::string, std::uint64_t> setBytes;
-  std::vector<PeakMemoryFigure> peakMemory;
+  std::map<std::string, std::uint64_t> setRecords;
+  // The benchmark set, random, no edits: the program in a pseudo-terminal
+  // and with its keys on a pipe, interleaved.
+  std::vector<double> terminalSeconds;
+  std::vector<double> pipedSeconds;
+  std::string machine;  // one line: processor, CPUs, kernel, file system
+  std::string command;  // how the figures were made
 };
 
-// The two tables in markdown: the times, then the targets.
 std::string summaryTables(const SummaryInputs& inputs);
 
 }  // namespace treskavine::bench

@@ -1,37 +1,42 @@
-// treskavine_bench: the whole run without the terminal on the small, medium
-// and large data sets (names in random and in sorted order, with no edits
-// and with every edit on), the I/O floor beside it, the real program inside
-// a pseudo-terminal and with its output sent to /dev/null, and the peak
-// memory of large runs. Ends with a markdown table of the figures and of the
-// ratios that the performance targets are set in.
+// treskavine_bench: the shipped program from its start to its exit against
+// the floor of a durable copy of its files, on the benchmark set (65,535
+// names, individuals and marriages), a tenth of it and ten times its
+// records; names in random and in sorted order, with no edits and with
+// edits 1, 3 and 5. Every repetition runs every kind of run once, in a
+// shuffled order, each with the floor timed beside it; the closing tables
+// take medians.
 //
-// Besides Google Benchmark's own flags:
 //   --work_dir=DIR     where the data sets and the runs' copies go, on the
 //                      disk to be measured (default /tmp/treskavine-bench);
 //                      the data sets stay there for the next run
 //   --program=PATH     the treskavine binary (default: the one built beside)
-//   --table_out=FILE   also write the markdown table to FILE
-//   --peak_memory=0    skip the peak memory runs
-#include <benchmark/benchmark.h>
+//   --repetitions=N    repetitions of every kind of run (default 7)
+//   --sets=LIST        of tenth,set,tenfold (default all three)
+//   --terminal=0       skip the pseudo-terminal runs
+//   --table_out=FILE   also write the markdown tables to FILE
+#include <sched.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/bench_files.h"
 #include "bench/data_sets.h"
-#include "bench/peak_memory.h"
 #include "bench/program_runs.h"
 #include "bench/summary_table.h"
-#include "bench/whole_run.h"
+#include "run/check_command.h"
 
 #ifndef TRESKAVINE_PROGRAM
 #define TRESKAVINE_PROGRAM "treskavine"
@@ -41,23 +46,23 @@ namespace treskavine::bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using datamaker::NameOrder;
 
 struct Settings {
   std::string workDir = "/tmp/treskavine-bench";
   std::string program = TRESKAVINE_PROGRAM;
   std::string tableOut;
-  bool peakMemory = true;
+  int repetitions = 7;
+  std::vector<std::string> sets = {"tenth", "set", "tenfold"};
+  bool terminal = true;
 };
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void skip(benchmark::State& state, const std::exception& error) {
-  state.SkipWithError(error.what());
-}
+struct RunKind {
+  SetShape shape;
+  NameOrder order;
+  EditSet edits;
+  RunKey key;
+};
 
 // Whether a run has committed in `folder`: it then holds a backup folder.
 bool hasBackupFolder(const std::string& folder) {
@@ -70,130 +75,57 @@ bool hasBackupFolder(const std::string& folder) {
   return false;
 }
 
-void wholeRun(benchmark::State& state, const WorkFolder& work, SetShape shape, NameOrder order,
-              EditSet edits) {
-  try {
-    const std::string set = work.dataSet(shape, order);
-    const std::string run = work.scratch("run");
-    const EditChoices choices = choicesOf(edits);
-    bool verified = false;
-    for (auto _ : state) {
-      copyFolderSynced(set, run);
-      const Clock::time_point start = Clock::now();
-      const WholeRunOutcome outcome = runWithoutTerminal(run + "/", choices);
-      state.SetIterationTime(secondsSince(start));
-      if (!verified) {
-        // Once, untimed: the run measured must be a run that did its work.
-        const CheckOutcome check = checkAfterRun(run);
-        if (!check.sound) {
-          throw std::runtime_error("the new files fail the check:\n" + check.report);
-        }
-        if (!std::filesystem::is_directory(run + "/" + outcome.backupFolder)) {
-          throw std::runtime_error("no backup folder " + outcome.backupFolder);
-        }
-        if (edits == EditSet::kNone && outcome.newNameCount >= outcome.oldNameCount) {
-          throw std::runtime_error("the rebuild dropped no unused name");
-        }
-        verified = true;
-      }
-    }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(work.threeFileBytes(shape, order)));
-  } catch (const std::exception& error) {
-    skip(state, error);
+// Once for each kind of run, untimed: the run measured must be a run that
+// did its work.
+void requireDoneRun(const std::string& folder) {
+  if (!hasBackupFolder(folder)) throw std::runtime_error("the program made no backup folder");
+  std::ostringstream report;
+  if (checkDataDirectory(folder, report) != kCheckSound) {
+    throw std::runtime_error("the new files fail the check:\n" + report.str());
   }
 }
 
-void ioFloorRun(benchmark::State& state, const WorkFolder& work, SetShape shape) {
-  try {
-    const std::string set = work.dataSet(shape, NameOrder::kRandom);
-    const std::string out = work.scratch("floor");
-    // Once, untimed: a run without edits, for the size of its change report.
-    copyFolderSynced(set, out);
-    const std::size_t reportBytes =
-        runWithoutTerminal(out + "/", choicesOf(EditSet::kNone)).changeReportBytes;
-    std::uint64_t written = 0;
-    for (auto _ : state) {
-      removeTreeSynced(out);
-      std::filesystem::create_directories(out);
-      syncFolder(work.path());
-      const Clock::time_point start = Clock::now();
-      written = ioFloor(set, out, reportBytes);
-      state.SetIterationTime(secondsSince(start));
+std::string fileSystemName(const std::string& path) {
+  struct statfs status {};
+  if (::statfs(path.c_str(), &status) != 0) return "unknown file system";
+  switch (static_cast<unsigned long>(status.f_type)) {
+    case 0xEF53:
+      return "ext4";
+    case 0x58465342:
+      return "xfs";
+    case 0x9123683E:
+      return "btrfs";
+    case 0x01021994:
+      return "tmpfs";
+    default: {
+      char text[32];
+      std::snprintf(text, sizeof text, "file system 0x%lx",
+                    static_cast<unsigned long>(status.f_type));
+      return text;
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(work.threeFileBytes(
-                                                     shape, NameOrder::kRandom)));
-    state.counters["written_MB"] = static_cast<double>(written) / (1024.0 * 1024.0);
-  } catch (const std::exception& error) {
-    skip(state, error);
   }
 }
 
-void programRun(benchmark::State& state, const WorkFolder& work, const std::string& program,
-                bool inTerminal) {
-  try {
-    const std::string set = work.dataSet(kLargeSet, NameOrder::kRandom);
-    const std::string run = work.scratch("program");
-    for (auto _ : state) {
-      copyFolderSynced(set, run);
-      state.SetIterationTime(inTerminal ? runProgramInTerminal(program, run)
-                                        : runProgramToDevNull(program, run));
-      if (!hasBackupFolder(run)) throw std::runtime_error("the program made no backup folder");
-    }
-  } catch (const std::exception& error) {
-    skip(state, error);
-  }
-}
-
-void registerBenchmarks(const WorkFolder& work, const Settings& settings) {
-  for (const SetShape& shape : kSetShapes) {
-    for (const NameOrder order : {NameOrder::kRandom, NameOrder::kSorted}) {
-      for (const EditSet edits : {EditSet::kNone, EditSet::kAll}) {
-        const std::string name = wholeRunName(shape.name, std::string(nameOf(order)).c_str(),
-                                              std::string(nameOf(edits)).c_str());
-        benchmark::RegisterBenchmark(name.c_str(), wholeRun, work, shape, order, edits)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-      }
-    }
-    benchmark::RegisterBenchmark(ioFloorName(shape.name).c_str(), ioFloorRun, work, shape)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-  }
-  benchmark::RegisterBenchmark(programRunName("terminal").c_str(), programRun, work,
-                               settings.program, true)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(programRunName("dev_null").c_str(), programRun, work,
-                               settings.program, false)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-}
-
-std::vector<PeakMemoryFigure> measureLargeRuns(const WorkFolder& work) {
-  std::vector<PeakMemoryFigure> figures;
-  const std::string run = work.scratch("peak");
-  for (const NameOrder order : {NameOrder::kRandom, NameOrder::kSorted}) {
-    for (const EditSet edits : {EditSet::kNone, EditSet::kAll}) {
-      copyFolderSynced(work.dataSet(kLargeSet, order), run);
-      const PeakMemory peak = measurePeakMemory(run + "/", choicesOf(edits));
-      PeakMemoryFigure figure;
-      figure.run = std::string("large, ") + std::string(nameOf(order)) + ", " +
-                   (edits == EditSet::kAll ? "all edits" : "no edits");
-      figure.peakBytes = peak.childPeakBytes;
-      figure.parentBytes = peak.parentResidentBytes;
-      figure.threeFileBytes = work.threeFileBytes(kLargeSet, order);
-      figures.push_back(figure);
+std::string machineLine(const std::string& workDir) {
+  std::string processor = "unknown processor";
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.starts_with("model name")) {
+      processor = line.substr(line.find(':') + 2);
+      break;
     }
   }
-  removeTreeSynced(run);
-  return figures;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cpus = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  utsname system{};
+  ::uname(&system);
+  return processor + ", " + std::to_string(cpus) + " of " +
+         std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs, Linux " + system.release + ", " +
+         fileSystemName(workDir) + " (" + workDir + ")";
 }
 
-// Takes this program's own flags out of argv; returns false on one it does
-// not know.
-bool takeSettings(int& argc, char** argv, Settings& settings) {
-  int kept = 1;
+bool takeSettings(int argc, char** argv, Settings& settings) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const auto value = [&](std::string_view flag) -> std::optional<std::string> {
@@ -206,49 +138,113 @@ bool takeSettings(int& argc, char** argv, Settings& settings) {
       settings.program = *p;
     } else if (auto t = value("--table_out=")) {
       settings.tableOut = *t;
-    } else if (auto m = value("--peak_memory=")) {
-      settings.peakMemory = *m != "0" && *m != "false";
+    } else if (auto r = value("--repetitions=")) {
+      settings.repetitions = std::max(1, std::atoi(r->c_str()));
+    } else if (auto s = value("--sets=")) {
+      settings.sets.clear();
+      std::stringstream list(*s);
+      for (std::string name; std::getline(list, name, ',');) settings.sets.push_back(name);
+    } else if (auto m = value("--terminal=")) {
+      settings.terminal = *m != "0" && *m != "false";
     } else {
-      if (argument.starts_with("--") && !argument.starts_with("--benchmark_")) {
-        std::cerr << "treskavine_bench: unknown flag " << argument << "\n";
-        return false;
-      }
-      argv[kept++] = argv[i];
+      std::cerr << "treskavine_bench: unknown argument " << argument << "\n";
+      return false;
     }
   }
-  argc = kept;
   return true;
 }
 
 int benchMain(int argc, char** argv) {
   Settings settings;
   if (!takeSettings(argc, argv, settings)) return 2;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-
-  const WorkFolder work(settings.workDir);
+  const std::string program = std::filesystem::absolute(settings.program).string();
+  const WorkFolder work(std::filesystem::absolute(settings.workDir).string());
   SummaryInputs inputs;
+  inputs.machine = machineLine(work.path());
+  if (inputs.machine.find("tmpfs") != std::string::npos) {
+    std::cerr << "treskavine_bench: " << work.path()
+              << " is on tmpfs; the figures will not be those of a disk\n";
+  }
+  std::string command = "treskavine_bench --repetitions=" + std::to_string(settings.repetitions);
+  if (settings.sets.size() != 3) {
+    command += " --sets=";
+    for (const std::string& set : settings.sets) command += set + ",";
+    command.pop_back();
+  }
+  inputs.command = command;
+
   try {
-    // The peak memory runs come first, while this process has read nothing.
-    if (settings.peakMemory) inputs.peakMemory = measureLargeRuns(work);
+    std::vector<RunKind> kinds;
     for (const SetShape& shape : kSetShapes) {
+      if (std::find(settings.sets.begin(), settings.sets.end(), shape.name) ==
+          settings.sets.end()) {
+        continue;
+      }
       inputs.setBytes[shape.name] = work.threeFileBytes(shape, NameOrder::kRandom);
+      inputs.setRecords[shape.name] = shape.records();
+      for (const NameOrder order : {NameOrder::kRandom, NameOrder::kSorted}) {
+        for (const EditSet edits : {EditSet::kNone, EditSet::kAll}) {
+          kinds.push_back(
+              {shape, order, edits,
+               RunKey{shape.name, std::string(nameOf(order)), std::string(nameOf(edits))}});
+        }
+      }
     }
+
+    const std::string run = work.scratch("run");
+    const std::string floor = work.scratch("floor");
+    std::mt19937 shuffle(1);
+    std::vector<bool> verified(kinds.size(), false);
+    for (int repetition = 0; repetition < settings.repetitions; ++repetition) {
+      std::vector<std::size_t> order(kinds.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::shuffle(order.begin(), order.end(), shuffle);
+      for (const std::size_t k : order) {
+        const RunKind& kind = kinds[k];
+        const std::string set = work.dataSet(kind.shape, kind.order);
+        copyFolderSynced(set, run);
+        removeTreeSynced(floor);
+        Sample sample;
+        // The floor goes first in one repetition and second in the next.
+        const auto timeRun = [&] {
+          const ProcessRun done =
+              runProgramPiped(program, dialogueKeys(run, kind.edits, "\n") + "\n");
+          sample.runSeconds = done.seconds;
+          sample.peakBytes = done.peakBytes;
+        };
+        if (repetition % 2 == 1) timeRun();
+        sample.floorSeconds = durableCopy(set, floor);
+        if (repetition % 2 == 0) timeRun();
+        if (!verified[k]) {
+          requireDoneRun(run);
+          verified[k] = true;
+        }
+        inputs.samples[kind.key].push_back(sample);
+        std::cout << kind.key.set << "/" << kind.key.order << "/" << kind.key.edits << " run "
+                  << sample.runSeconds * 1e3 << " ms, floor " << sample.floorSeconds * 1e3
+                  << " ms, peak " << sample.peakBytes / 1024 << " KiB\n"
+                  << std::flush;
+      }
+    }
+
+    if (settings.terminal &&
+        std::find(settings.sets.begin(), settings.sets.end(), "set") != settings.sets.end()) {
+      const std::string set = work.dataSet(kBenchmarkSet, NameOrder::kRandom);
+      for (int repetition = 0; repetition < settings.repetitions; ++repetition) {
+        copyFolderSynced(set, run);
+        inputs.terminalSeconds.push_back(runProgramInTerminal(program, run));
+        copyFolderSynced(set, run);
+        inputs.pipedSeconds.push_back(
+            runProgramPiped(program, dialogueKeys(run, EditSet::kNone, "\n") + "\n").seconds);
+      }
+    }
+    removeTreeSynced(run);
+    removeTreeSynced(floor);
   } catch (const std::exception& error) {
     std::cerr << "treskavine_bench: " << error.what() << "\n";
     return 1;
   }
 
-  registerBenchmarks(work, settings);
-  // Colours only on a terminal, so that a log or a pipe gets plain text.
-  CollectingReporter reporter(isatty(STDOUT_FILENO) == 1 ? benchmark::ConsoleReporter::OO_Defaults
-                                                         : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  for (const char* scratch : {"run", "floor", "program"}) removeTreeSynced(work.scratch(scratch));
-
-  if (reporter.empty()) return 0;
-  inputs.times = &reporter;
   const std::string table = summaryTables(inputs);
   std::cout << "\n" << table;
   if (!settings.tableOut.empty()) std::ofstream(settings.tableOut) << table;
@@ -259,4 +255,9 @@ int benchMain(int argc, char** argv) {
 
 }  // namespace treskavine::bench
 
-int main(int argc, char** argv) { return treskavine::bench::benchMain(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == treskavine::bench::kLaunchFlag) {
+    return treskavine::bench::launchMain(argv[2]);
+  }
+  return treskavine::bench::benchMain(argc, argv);
+}

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRESKAVINE_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 faults='CommitUnderFaults|FaultInjectionEndToEnd'
 ctest --test-dir build --output-on-failure -j"$jobs" -E "$faults"
