@@ -123,7 +123,7 @@ std::string summaryTables(const SummaryInputs& inputs) {
   }
 
   out +=
-      "\n| Time per record (µs) | tenth | set | tenfold | Largest / smallest | Target | Met "
+      "\n| Time per record (µs) | tenth | set | tenfold | Growth | Target | Met "
       "|\n|---|---:|---:|---:|---:|---:|---|\n";
   // The whole run, then the run less the floor timed beside it: the floor
   // holds costs that do not grow with the records (starting a process, a
@@ -146,10 +146,17 @@ std::string summaryTables(const SummaryInputs& inputs) {
           perRecord.push_back(seconds / static_cast<double>(records->second));
           cells += " | " + format("%.3f", perRecord.back() * 1e6);
         }
+        // Growth: the time per record of a larger set over that of a
+        // smaller one, the largest such quotient (a larger set may well
+        // cost less per record: the tenfold set adds no names).
         std::optional<double> growth;
         if (perRecord.size() == 3) {
-          const auto [low, high] = std::minmax_element(perRecord.begin(), perRecord.end());
-          growth = *high / *low;
+          growth = 0;
+          for (std::size_t small = 0; small < perRecord.size(); ++small) {
+            for (std::size_t large = small + 1; large < perRecord.size(); ++large) {
+              growth = std::max(*growth, perRecord[large] / perRecord[small]);
+            }
+          }
         }
         out += std::string("| ") + (lessFloor ? "run less floor, " : "run, ") + order + ", " +
                editsLabel(edits) + cells + " | " + (growth ? format("%.2f", *growth) : "-") +
