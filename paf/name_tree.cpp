@@ -1,7 +1,7 @@
 #include "paf/name_tree.h"
 
+#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 namespace treskavine {
@@ -36,11 +36,23 @@ NameRecord finalNameFileHeader(std::size_t recordCount) {
   return header;
 }
 
-std::size_t NameTree::KeyHash::operator()(const Key& key) const {
-  std::uint64_t a, b;
-  std::memcpy(&a, key.data(), 8);
-  std::memcpy(&b, key.data() + 8, 8);
-  std::uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2));
+namespace {
+
+// Entries of the hash table: a power of two, twice the records of a file.
+constexpr std::size_t kTableSize = std::size_t{2} << 16;
+static_assert(kTableSize >= 2 * (std::size_t{kMaxNamePointer} + 1));
+
+std::uint64_t bigEndian64(const std::uint8_t* bytes) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+}  // namespace
+
+std::size_t NameTree::hashOf(const Key& key) {
+  std::uint64_t h = key.high * 0x9E3779B97F4A7C15ull ^
+                    (key.low + 0x632BE59BD9B4E019ull + (key.high << 6) + (key.high >> 2));
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   return static_cast<std::size_t>(h ^ (h >> 32));
@@ -48,35 +60,31 @@ std::size_t NameTree::KeyHash::operator()(const Key& key) const {
 
 NameTree::Key NameTree::keyOf(const NameText& name) {
   const StoredName stored = storedNameOf(name);
-  Key key{};
+  std::array<std::uint8_t, kStoredNameLength> bytes{};
   for (std::size_t i = 0; i < kStoredNameLength; ++i) {
     const char c = stored[i];
-    key[i] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    bytes[i] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   }
-  return key;
+  return {bigEndian64(bytes.data()), bigEndian64(bytes.data() + 8)};
 }
 
-NameTree::NameTree(bool seedsUsa) {
+NameTree::NameTree(bool seedsUsa) : table_(kTableSize, 0) {
   bytes_.reserve(64 * kNameRecordSize);
-  byKey_.reserve(kMaxNamePointer + 1);
+  keys_.reserve(64);
   const NameRecord header = placeholderNameFileHeader();
   bytes_.insert(bytes_.end(), header.begin(), header.end());
-  append(seededName("NAME"), ordered_.end());
-  if (seedsUsa) {
-    append(seededName("USA"), ordered_.end());
-    setLink(1, kGreaterLinkOffset, 2);
-  }
+  keys_.emplace_back();
+  findOrInsertName(seededName("NAME"));
+  if (seedsUsa) findOrInsertName(seededName("USA"));
 }
 
-NamePointer NameTree::append(const NameText& name, std::map<Key, NamePointer>::iterator successor) {
+NamePointer NameTree::append(const NameText& name, const Key& key) {
   const auto number = static_cast<NamePointer>(recordCount());
   const std::size_t at = bytes_.size();
   bytes_.resize(at + kNameRecordSize, 0);
   const StoredName stored = storedNameOf(name);
   std::memcpy(bytes_.data() + at + kNameOffset, stored.data(), stored.size());
-  const Key key = keyOf(name);
-  byKey_.emplace(key, number);
-  ordered_.emplace_hint(successor, key, number);
+  keys_.push_back(key);
   return number;
 }
 
@@ -86,33 +94,39 @@ void NameTree::setLink(NamePointer record, std::size_t linkOffset, NamePointer t
 
 NamePointer NameTree::findOrInsertName(const NameText& name) {
   const Key key = keyOf(name);
-  if (const auto found = byKey_.find(key); found != byKey_.end()) return found->second;
-  if (recordCount() > kMaxNamePointer) throw NameFileFull{};
-
-  // In a tree built by insertion alone, a new key hangs below the later of
-  // its two in-order neighbours: the earlier one is an ancestor of it.
-  const auto successor = ordered_.upper_bound(key);
-  NamePointer parent;
-  std::size_t link;
-  if (successor == ordered_.begin()) {
-    parent = successor->second;
-    link = kLessLinkOffset;
-  } else {
-    const auto predecessor = std::prev(successor);
-    if (successor == ordered_.end() || predecessor->second > successor->second) {
-      parent = predecessor->second;
-      link = kGreaterLinkOffset;
-    } else {
-      parent = successor->second;
-      link = kLessLinkOffset;
-    }
+  std::size_t at = hashOf(key) & (kTableSize - 1);
+  for (; table_[at] != 0; at = (at + 1) & (kTableSize - 1)) {
+    if (keys_[table_[at]] == key) return table_[at];
   }
-  const NamePointer number = append(name, successor);
-  setLink(parent, link, number);
+  if (recordCount() > kMaxNamePointer) throw NameFileFull{};
+  const NamePointer number = append(name, key);
+  table_[at] = number;
   return number;
 }
 
-void NameTree::writeNameFileHeader() {
+void NameTree::finish() {
+  std::vector<NamePointer> inKeyOrder;
+  inKeyOrder.reserve(keys_.size() - 1);
+  for (std::size_t n = 1; n < keys_.size(); ++n) inKeyOrder.push_back(static_cast<NamePointer>(n));
+  std::sort(inKeyOrder.begin(), inKeyOrder.end(),
+            [&](NamePointer a, NamePointer b) { return keys_[a] < keys_[b]; });
+
+  // In key order, each record's lessLink is the last record taken off the
+  // stack for it (the earliest of those after it on its left), and it is the
+  // greaterLink of the record left on top (the nearest earlier one on its
+  // left). Record 1, the earliest, stays at the bottom: the root.
+  std::vector<NamePointer> open;
+  for (const NamePointer record : inKeyOrder) {
+    NamePointer less = 0;
+    while (!open.empty() && open.back() > record) {
+      less = open.back();
+      open.pop_back();
+    }
+    setLink(record, kLessLinkOffset, less);
+    setLink(record, kGreaterLinkOffset, 0);
+    if (!open.empty()) setLink(open.back(), kGreaterLinkOffset, record);
+    open.push_back(record);
+  }
   const NameRecord header = finalNameFileHeader(recordCount());
   std::memcpy(bytes_.data(), header.data(), header.size());
 }

@@ -5,17 +5,18 @@
 // puts "USA" at level four record 2 is "USA", the greaterLink of record 1. Every later record hangs
 // below its parent's lessLink or greaterLink in the order names are first
 // met; the tree is never rebalanced. Its bytes are exactly those of a tree
-// built by walking the links from record 1 for every insertion, but a lookup
-// never walks it: a hash map finds a key, and an ordered index gives a new
-// key's parent, which is whichever of its in-order neighbours came later.
+// built by walking the links from record 1 for every insertion, but nothing
+// walks it: a hash table finds a key, and the links are set once, by
+// finish(). A tree built by insertion alone is fixed by the key order and
+// the order of first insertion (each record's subtree holds the records of
+// its key range that came after it), so one pass over the keys in order,
+// with a stack of the records whose greater side is still open, links it.
 #ifndef TRESKAVINE_PAF_NAME_TREE_H_
 #define TRESKAVINE_PAF_NAME_TREE_H_
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "paf/records.h"
@@ -39,8 +40,9 @@ class NameTree {
 
   std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
 
-  // Writes the final NameFileHeader: the number of records after record 0.
-  void writeNameFileHeader();
+  // Sets the links of every record and writes the final NameFileHeader (the
+  // number of records after record 0). Until then every link is 0.
+  void finish();
 
   // The 16 stored characters of record `pointer`.
   std::string_view storedName(NamePointer pointer) const {
@@ -53,22 +55,26 @@ class NameTree {
 
   // The key by which names are one record of the new file: the 16 stored
   // characters with a to z upper-cased (position 17 plays no part), so
-  // spellings that differ only in letter case share a record.
-  using Key = std::array<std::uint8_t, kStoredNameLength>;
+  // spellings that differ only in letter case share a record. Held as two
+  // big-endian numbers: (high, low) compares as the bytes do.
+  struct Key {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    bool operator==(const Key&) const = default;
+    auto operator<=>(const Key&) const = default;
+  };
   static Key keyOf(const NameText& name);
 
  private:
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const;
-  };
-  // `successor` is the first record whose key is greater, where the new key
-  // goes into the ordered index.
-  NamePointer append(const NameText& name, std::map<Key, NamePointer>::iterator successor);
+  static std::size_t hashOf(const Key& key);
+  NamePointer append(const NameText& name, const Key& key);
   void setLink(NamePointer record, std::size_t linkOffset, NamePointer target);
 
   std::vector<std::uint8_t> bytes_;
-  std::unordered_map<Key, NamePointer, KeyHash> byKey_;
-  std::map<Key, NamePointer> ordered_;
+  std::vector<Key> keys_;  // by record number; record 0 has none
+  // Open addressing with linear probes: record numbers, 0 where free. Twice
+  // as many entries as a name file has records, so probes stay short.
+  std::vector<NamePointer> table_;
 };
 
 // NameFileHeader for a file of `recordCount` records, 21 bytes of text.

@@ -323,7 +323,7 @@ RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choice
              [&](std::uint32_t mrin) { progress.marriageRecord(mrin); });
   }
 
-  tree.writeNameFileHeader();
+  tree.finish();
   result.oldNameCount = oldNames.recordCount();
   result.newNameCount = tree.recordCount();
   result.changes.unusedNames = pass.unusedNames();

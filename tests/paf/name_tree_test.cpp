@@ -83,7 +83,7 @@ class WalkingTree {
 
 TEST(NameTree, SeedsNameAndUsaWithTheDocumentedBytes) {
   NameTree tree(true);
-  tree.writeNameFileHeader();
+  tree.finish();
   const std::vector<std::uint8_t> expected = {
       // record 0: blank, "2" (two records follow), blanks, '0' at byte 11, blanks
       ' ', '2', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
@@ -161,6 +161,7 @@ TEST(NameTree, NameCutShortEndsAsItReadsBack) {
 TEST(NameTree, SortedArrivalBuildsAChainOfGreaterLinks) {
   NameTree tree(false);
   for (const char* name : {"OA", "OB", "OC", "OD"}) tree.findOrInsertName(nameText(name));
+  tree.finish();
   const auto& bytes = tree.bytes();
   for (std::size_t record = 1; record <= 4; ++record) {
     EXPECT_EQ(decodeLe16(bytes[record * 21 + 19], bytes[record * 21 + 20]), record + 1);
@@ -187,7 +188,8 @@ TEST(NameTree, BytesEqualTheTreeBuiltByWalkingTheLinks) {
     NameTree fast(seedsUsa);
     WalkingTree slow(seedsUsa);
     std::vector<NameText> names;
-    for (int i = 0; i < 300; ++i) {
+    const int count = round % 10 == 9 ? 20000 : 300;
+    for (int i = 0; i < count; ++i) {
       std::string name;
       const std::size_t length = 1 + random() % (round % 5 == 0 ? 20 : 4);
       for (std::size_t k = 0; k < length; ++k) name += alphabet[random() % (sizeof alphabet - 1)];
@@ -197,7 +199,11 @@ TEST(NameTree, BytesEqualTheTreeBuiltByWalkingTheLinks) {
     for (const NameText& name : names) {
       ASSERT_EQ(fast.findOrInsertName(name), slow.find(name));
     }
-    ASSERT_EQ(fast.bytes(), slow.bytes()) << "round " << round;
+    fast.finish();
+    // Record 0 aside: the walking tree keeps the placeholder header.
+    ASSERT_EQ(std::vector<std::uint8_t>(fast.bytes().begin() + kNameRecordSize, fast.bytes().end()),
+              std::vector<std::uint8_t>(slow.bytes().begin() + kNameRecordSize, slow.bytes().end()))
+        << "round " << round;
   }
 }
 

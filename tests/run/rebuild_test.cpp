@@ -345,7 +345,7 @@ DataFiles referenceRebuild(const DataFiles& files, const EditChoices& choices) {
   };
   pass(out.individuals, kIndividualLayout);
   if (out.marriages.size() / kMarriageRecordSize >= 2) pass(out.marriages, kMarriageLayout);
-  tree.writeNameFileHeader();
+  tree.finish();
   out.names = tree.takeBytes();
   return out;
 }
