@@ -1,6 +1,9 @@
 #include "run/survey_command.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <array>
 #include <filesystem>
@@ -92,10 +95,19 @@ void writeFiles(const TempDirectory& dir, const DataFiles& files) {
   dir.write("MARR2.DAT", files.marriages);
 }
 
-// Every entry of the directory with its bytes.
+// Every entry of the directory with its bytes; what is not a regular file
+// (a directory, a link, a FIFO) only by its type.
 std::map<std::string, std::vector<std::uint8_t>> contentsOf(const TempDirectory& dir) {
+  namespace fs = std::filesystem;
   std::map<std::string, std::vector<std::uint8_t>> contents;
-  for (const std::string& name : dir.entries()) contents[name] = dir.read(name);
+  for (const std::string& name : dir.entries()) {
+    const fs::file_status status = fs::symlink_status(dir.path() + name);
+    if (fs::is_regular_file(status)) {
+      contents[name] = dir.read(name);
+    } else {
+      contents[name] = {static_cast<std::uint8_t>(status.type())};
+    }
+  }
   return contents;
 }
 
@@ -344,6 +356,33 @@ TEST(SurveyCommand, RefusesWhatTheCheckOrARunWouldRefuse) {
        [&sound](const TempDirectory& dir) { dir.write("name2.dat", sound.names); },
        kCheckUnreadable,
        {"..., which differ only in letter case"}},
+      {"a journal that this program did not write",
+       keepFiles,
+       [](const TempDirectory& dir) {
+         std::filesystem::create_directory(dir.path() + "treskavine.journal");
+       },
+       kSurveyRefused,
+       {"The treskavine.journal in this folder is not one that treskavine wrote: treskavine "
+        "leaves it and the files as they are; see treskavine(1), RECOVERY."}},
+#ifndef _WIN32
+      {"INDIV2.DAT a FIFO, never opened",
+       keepFiles,
+       [](const TempDirectory& dir) {
+         std::filesystem::remove(dir.path() + "INDIV2.DAT");
+         ASSERT_EQ(::mkfifo((dir.path() + "INDIV2.DAT").c_str(), 0644), 0);
+       },
+       kCheckUnreadable,
+       {"Cannot survey {dir}: INDIV2.DAT is not a regular file"}},
+      {"NAME2.DAT a link",
+       keepFiles,
+       [&sound](const TempDirectory& dir) {
+         dir.write("elsewhere", sound.names);
+         std::filesystem::remove(dir.path() + "NAME2.DAT");
+         std::filesystem::create_symlink(dir.path() + "elsewhere", dir.path() + "NAME2.DAT");
+       },
+       kCheckUnreadable,
+       {"Cannot survey {dir}: NAME2.DAT is a link"}},
+#endif
       {"no MARR2.DAT",
        keepFiles,
        [](const TempDirectory& dir) { std::filesystem::remove(dir.path() + "MARR2.DAT"); },
