@@ -87,6 +87,16 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
     console.write(runtimeErrorReport(undone.cause));
     console.lineEnd();
     return undone.cause.number;
+  } catch (const CommitUnfinished& unfinished) {
+    console.lineEnd();
+    console.lineEnd();
+    console.write(runtimeErrorReport(unfinished));
+    console.lineEnd();
+    for (const std::string& line : unfinishedCommitLines(unfinished, "run")) {
+      console.write(line);
+      console.lineEnd();
+    }
+    return unfinished.number;
   }
   writeClosingReport(console, result.oldNameCount, result.newNameCount, backupFolder);
   return kExitNormal;
@@ -119,6 +129,13 @@ void writeLine(Console& console, const std::string& line) {
 }
 
 }  // namespace
+
+std::vector<std::string> unfinishedCommitLines(const CommitUnfinished& unfinished,
+                                               const std::string& what) {
+  return {"The " + what + (unfinished.committed ? " will be finished" : " will be undone") +
+              " the next time TRESKAVINE is started on this folder.",
+          "Do not open PAF on this folder before that."};
+}
 
 int runProgram(Console& console, const ProgramEnvironment& environment) {
   try {

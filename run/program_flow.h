@@ -8,8 +8,10 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "storage/commit.h"
 
 namespace treskavine {
 
@@ -29,6 +31,12 @@ struct ProgramEnvironment {
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitCannotGoOn = 1;  // input ended, or the name file would be too large
 inline constexpr int kExitBreak = 255;
+
+// The lines below the run-time error report of a commit that left its
+// journal for the next start: that start finishes or undoes `what` ("run",
+// "restore"), and PAF must not write into the half-replaced set before.
+std::vector<std::string> unfinishedCommitLines(const CommitUnfinished& unfinished,
+                                               const std::string& what);
 
 // Runs the dialogue and returns the exit status.
 int runProgram(Console& console, const ProgramEnvironment& environment);

@@ -14,7 +14,9 @@
 #include "failure/io_error.h"
 #include "paf/records.h"
 #include "run/change_report.h"
+#include "run/program_flow.h"
 #include "storage/commit.h"
+#include "storage/data_directory.h"
 #include "storage/file_operations.h"
 
 namespace treskavine {
@@ -77,9 +79,13 @@ using BackupContents = std::array<std::optional<BackupEntry>, kRestoredFileCount
 
 BackupEntry readBackupFile(FileSystem& fileSystem, int folder, const std::string& name,
                            const RestoredFile& file) {
-  // Looked at before it is opened: some systems refuse to open a folder.
+  // Looked at before it is opened, no link followed: some systems refuse to
+  // open a folder.
   const Outcome<FileStatus> found = fileSystem.statusAt(folder, name);
   if (!found.ok()) fail(found.error, file.subject, LocationOperation::kStatus);
+  if (found.value.link) {
+    throw Refusal{"The backup folder cannot be used: its " + name + " is a link."};
+  }
   if (!found.value.regular) {
     throw Refusal{"The backup folder is not complete: its " + name + " is not a file."};
   }
@@ -106,6 +112,10 @@ BackupEntry readBackupFile(FileSystem& fileSystem, int folder, const std::string
 
 BackupContents readBackup(FileSystem& fileSystem, int dataDirectory, const RestorePaths& paths) {
   const Outcome<FileStatus> status = fileSystem.statusAt(dataDirectory, paths.folder);
+  if (status.ok() && status.value.link) {
+    throw Refusal{paths.dataPath + paths.folder +
+                  " is a link: a restore takes only the backup folder itself."};
+  }
   if (status.error == ENOENT || status.error == ENOTDIR ||
       (status.ok() && !status.value.directory)) {
     throw Refusal{"There is no folder " + paths.dataPath + paths.folder + "."};
@@ -155,10 +165,19 @@ struct CurrentFile {
 };
 using CurrentFiles = std::array<std::optional<CurrentFile>, kRestoredFileCount>;
 
-CurrentFiles currentFilesOf(FileSystem& fileSystem, int dataDirectory) {
+CurrentFiles currentFilesOf(FileSystem& fileSystem, int dataDirectory,
+                            const std::string& dataPath) {
   const Outcome<std::vector<std::string>> listing = fileSystem.listDirectory(dataDirectory);
   if (!listing.ok()) fail(listing.error, LocationSubject::kDirectory, LocationOperation::kList);
   const MatchedNames names = matchNames(listing.value, "The data directory");
+  DataFileNames dataFiles;
+  if (names[0]) dataFiles.name2 = *names[0];
+  if (names[1]) dataFiles.indiv2 = *names[1];
+  if (names[2]) dataFiles.marr2 = *names[2];
+  if (const std::string reason = unusableDataFile(fileSystem, dataDirectory, dataFiles);
+      !reason.empty()) {
+    throw Refusal{"The data directory " + dataPath + " cannot be used: " + reason + "."};
+  }
   CurrentFiles files;
   for (std::size_t i = 0; i < kRestoredFileCount; ++i) {
     if (!names[i]) continue;
@@ -263,6 +282,12 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
                        std::time_t now) {
   const RestorePaths paths = restorePathsOf(argument);
   if (!paths.valid) throw Refusal{"'" + argument + "' names no backup folder."};
+  if (!isBackupFolderName(paths.folder)) {
+    throw Refusal{"'" + paths.folder +
+                  "' is not the name of a backup folder: a restore takes a folder "
+                  "treskavine-backup-YYYYMMDD-HHMMSS (or -HHMMSS-N) that a run made in its data "
+                  "directory."};
+  }
   // The data directory is opened once and held: every later step names
   // its entries relative to it.
   const Descriptor held = holdDataDirectory(fileSystem, paths);
@@ -275,7 +300,7 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
                                 ? " was completed."
                                 : " was undone; your files are as they were."));
   }
-  const CurrentFiles current = currentFilesOf(fileSystem, held.get());
+  const CurrentFiles current = currentFilesOf(fileSystem, held.get(), paths.dataPath);
 
   showPlan(console, paths, backup, current);
   const int key = console.readKey();
@@ -294,6 +319,12 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
     writeLine(console, runtimeErrorReport(undone.cause));
     writeLine(console, "The restore was undone; your files are as they were.");
     return undone.cause.number;
+  } catch (const CommitUnfinished& unfinished) {
+    writeLine(console, runtimeErrorReport(unfinished));
+    for (const std::string& line : unfinishedCommitLines(unfinished, "restore")) {
+      writeLine(console, line);
+    }
+    return unfinished.number;
   }
   writeLine(console, "The files of " + paths.folder + " are back in " + paths.dataPath + ".");
   writeLine(console, "The files they replaced are saved in " + saved + ".");

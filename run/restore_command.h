@@ -15,7 +15,12 @@
 // with a note of what was put back (changes.txt), so that a restore from
 // that folder undoes this one.
 //
-// It refuses, with one line and nothing changed, a folder that is not a
+// It takes only a folder whose name has the form a run gives it,
+// treskavine-backup-YYYYMMDD-HHMMSS or treskavine-backup-YYYYMMDD-HHMMSS-N
+// (isBackupFolderName), that is a real folder, not a link to one, directly
+// in the data directory; no file it reads or replaces may be a link, and
+// each data file must be a regular file (unusableDataFile). It refuses, with
+// one line and nothing changed, any other folder, a folder that is not a
 // complete backup, and a data directory that another run holds.
 #ifndef TRESKAVINE_RUN_RESTORE_COMMAND_H_
 #define TRESKAVINE_RUN_RESTORE_COMMAND_H_

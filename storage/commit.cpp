@@ -379,11 +379,15 @@ class Commit {
       try {
         undoRun(fileSystem_, directory_, journal_, made_);
       } catch (const IoError&) {
-        throw cause;
+        throw CommitUnfinished{cause, false};
       }
       throw CommitUndone{cause};
     }
-    return finishRun(fileSystem_, directory_, journal_);
+    try {
+      return finishRun(fileSystem_, directory_, journal_);
+    } catch (const IoError& cause) {
+      throw CommitUnfinished{cause, true};
+    }
   }
 
  private:
@@ -591,6 +595,28 @@ std::string backupFolderName(std::time_t now) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   return std::string(kBackupPrefix) + stamp;
+}
+
+bool isBackupFolderName(std::string_view name) {
+  if (!name.starts_with(kBackupPrefix)) return false;
+  name.remove_prefix(kBackupPrefix.size());
+  const auto digits = [&name](std::size_t count) {
+    if (name.size() < count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (name[i] < '0' || name[i] > '9') return false;
+    }
+    name.remove_prefix(count);
+    return true;
+  };
+  const auto dash = [&name] {
+    if (name.empty() || name[0] != '-') return false;
+    name.remove_prefix(1);
+    return true;
+  };
+  if (!digits(8) || !dash() || !digits(6)) return false;
+  if (name.empty()) return true;
+  if (!dash() || name.empty() || name[0] == '0') return false;
+  return digits(name.size());
 }
 
 std::string commitFiles(FileSystem& fileSystem, int directory, const CommitRequest& request,

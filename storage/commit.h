@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/data_directory.h"
@@ -21,6 +22,16 @@ namespace treskavine {
 // data directory holds the old files, as they were.
 struct CommitUndone {
   IoError cause;
+};
+
+// Thrown by commitDataFiles when the replacement failed and the journal is
+// left for the next start on the directory: past the commit point
+// (`committed`: the new files are partly in place, and the next start
+// finishes the run), or before it with the undo failing too (the next start
+// undoes the run). The error is that which stopped the replacement; it is
+// an IoError, and is caught as one by whoever does not tell the two apart.
+struct CommitUnfinished : IoError {
+  bool committed = false;
 };
 
 // A file written into the new backup folder beside the old files, such as
@@ -35,9 +46,9 @@ struct BackupFile {
 // treskavine-backup-YYYYMMDD-HHMMSS (local time of `now`; -2, -3 ... when the
 // name exists), writes `backupFiles` into that folder and removes ALPHA.DAT
 // and any NAME2.TMP. Returns the backup folder's name (not its path). Throws
-// CommitUndone when it failed and was undone, IoError when it failed and
-// could not be undone either (the journal then lets the next start finish
-// the work).
+// CommitUndone when it failed and was undone, CommitUnfinished when it
+// failed and could not be undone either (the journal then lets the next
+// start finish the work).
 // REQUIRES: `oldFiles` is what readDataFiles(directory) read; no name of
 // `backupFiles` is that of a data file or of ALPHA.DAT.
 std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
@@ -112,6 +123,11 @@ bool interruptedRunPending(FileSystem& fileSystem, int directory);
 // The backup folder's name for `now` before any -2, -3 is appended:
 // "treskavine-backup-YYYYMMDD-HHMMSS" in local time.
 std::string backupFolderName(std::time_t now);
+
+// Whether `name` has the form of a backup folder's name:
+// "treskavine-backup-" + 8 digits + "-" + 6 digits, and perhaps "-" and a
+// number that does not begin with 0. Letter case counts.
+bool isBackupFolderName(std::string_view name);
 
 }  // namespace treskavine
 

@@ -128,8 +128,15 @@ JudgedRun judgeFailedRun(const PipedRun& run, const FailureErrno& failure) {
     const int number = std::stoi(match[1].str());
     const bool mapped = number == failure.firstNumber || number == failure.otherNumber;
     if (!mapped || !run.exited(number)) return {};
-    return {RunEnd::kErrorReport,
-            static_cast<LocationUnit>(std::stoi(match[2].str(), nullptr, 16))};
+    const auto unit = static_cast<LocationUnit>(std::stoi(match[2].str(), nullptr, 16));
+    // Past the commit point the new files are partly in place: the user is
+    // told that the next start finishes the run, and to keep PAF away.
+    const bool toldUnfinished =
+        holds(run.output,
+              "The run will be finished the next time TRESKAVINE is started on this folder.\r\n"
+              "Do not open PAF on this folder before that.\r\n");
+    if (toldUnfinished != (unit == LocationUnit::kCommitFinish)) return {};
+    return {RunEnd::kErrorReport, unit};
   }
   if (holds(run.output, "Error in either erasing or killing\r\n") &&
       holds(run.output, "Your files are as they were.\r\n") && run.exited(0)) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -80,14 +81,24 @@ void layDirectoryAfterARun(const TempDirectory& dir) {
 }
 
 // Every entry under a directory: a folder maps to nothing, a file to its
-// bytes.
+// bytes, a link to "-> " and its target, anything else to its kind (a FIFO
+// is never opened).
 using Snapshot = std::map<std::string, std::optional<std::vector<std::uint8_t>>>;
 
 Snapshot snapshotOf(const TempDirectory& dir) {
   Snapshot snapshot;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     const std::string name = fs::relative(entry.path(), dir.path()).generic_string();
-    snapshot[name] = entry.is_directory() ? std::nullopt : std::optional(dir.read(name));
+    const fs::file_status status = entry.symlink_status();
+    if (fs::is_symlink(status)) {
+      snapshot[name] = bytesOf("-> " + fs::read_symlink(entry.path()).string());
+    } else if (fs::is_directory(status)) {
+      snapshot[name] = std::nullopt;
+    } else if (fs::is_regular_file(status)) {
+      snapshot[name] = dir.read(name);
+    } else {
+      snapshot[name] = bytesOf("kind " + std::to_string(static_cast<int>(status.type())));
+    }
   }
   return snapshot;
 }
@@ -357,7 +368,10 @@ TEST(RestoreCommand, RefusesAnArgumentThatNamesNoBackupFolder) {
       {dir.path() + "..", "'" + dir.path() + "..' names no backup folder."},
       {dir.path() + "treskavine-backup-19990101-000000",
        "There is no folder " + dir.path() + "treskavine-backup-19990101-000000."},
-      {dir.path() + "NOTES.TXT", "There is no folder " + dir.path() + "NOTES.TXT."},
+      {dir.path() + "NOTES.TXT",
+       "'NOTES.TXT' is not the name of a backup folder: a restore "
+       "takes a folder treskavine-backup-YYYYMMDD-HHMMSS (or -HHMMSS-N) "
+       "that a run made in its data directory."},
   };
   for (const auto& c : cases) {
     TranscriptConsole console;
@@ -367,6 +381,122 @@ TEST(RestoreCommand, RefusesAnArgumentThatNamesNoBackupFolder) {
         << console.transcript;
   }
   EXPECT_EQ(snapshotOf(dir), before);
+}
+
+// Only a real folder named as a run names its backup folder, directly in the
+// data directory, is restored from; no file it reads or replaces is a link
+// or anything but a regular file. A FIFO that were opened would hang the
+// test.
+TEST(RestoreCommand, RefusesAnyOtherFolderAndAnyFileThatIsNoRegularFile) {
+  const std::string nameRule =
+      "' is not the name of a backup folder: a restore takes a folder "
+      "treskavine-backup-YYYYMMDD-HHMMSS (or -HHMMSS-N) that a run made in its data directory.";
+  const struct {
+    const char* what;
+    std::function<void(const TempDirectory&)> plant;
+    std::string folder;  // the argument, below the data directory
+    std::string line;    // "DIR/" stands for the data directory's path
+  } cases[] = {
+      {"any folder that holds the three files",
+       [](const TempDirectory& d) { fs::copy(d.path() + kBackup, d.path() + "family"); }, "family",
+       "'family" + nameRule},
+      {"no time of day",
+       [](const TempDirectory& d) {
+         fs::copy(d.path() + kBackup, d.path() + "treskavine-backup-20240305");
+       },
+       "treskavine-backup-20240305", "'treskavine-backup-20240305" + nameRule},
+      {"a number after the time that begins with 0",
+       [](const TempDirectory& d) {
+         fs::copy(d.path() + kBackup, d.path() + kBackup + std::string("-02"));
+       },
+       std::string(kBackup) + "-02", "'" + std::string(kBackup) + "-02" + nameRule},
+      {"the staging folder",
+       [](const TempDirectory& d) {
+         fs::copy(d.path() + kBackup, d.path() + kBackup + std::string(".partial"));
+       },
+       std::string(kBackup) + ".partial", "'" + std::string(kBackup) + ".partial" + nameRule},
+      {"letters in another case",
+       [](const TempDirectory& d) {
+         fs::copy(d.path() + kBackup, d.path() + "TRESKAVINE-BACKUP-20240305-060708");
+       },
+       "TRESKAVINE-BACKUP-20240305-060708", "'TRESKAVINE-BACKUP-20240305-060708" + nameRule},
+#ifndef _WIN32
+      {"a link to a backup folder elsewhere",
+       [](const TempDirectory& d) {
+         fs::rename(d.path() + kBackup, d.path() + "elsewhere");
+         fs::create_directory_symlink(d.path() + "elsewhere", d.path() + kBackup);
+       },
+       kBackup,
+       "DIR/" + std::string(kBackup) +
+           " is a link: a restore takes only the backup "
+           "folder itself."},
+      {"a link in the backup folder",
+       [](const TempDirectory& d) {
+         fs::rename(d.path() + inBackup("INDIV2.DAT"), d.path() + "indiv.copy");
+         fs::create_symlink(d.path() + "indiv.copy", d.path() + inBackup("INDIV2.DAT"));
+       },
+       kBackup, "The backup folder cannot be used: its INDIV2.DAT is a link."},
+      {"a FIFO in the backup folder",
+       [](const TempDirectory& d) {
+         fs::remove(d.path() + inBackup("NAME2.DAT"));
+         ASSERT_EQ(mkfifo((d.path() + inBackup("NAME2.DAT")).c_str(), 0644), 0);
+       },
+       kBackup, "The backup folder is not complete: its NAME2.DAT is not a file."},
+      {"a link as the data directory's INDIV2.DAT",
+       [](const TempDirectory& d) {
+         fs::rename(d.path() + "INDIV2.DAT", d.path() + "indiv.real");
+         fs::create_symlink(d.path() + "indiv.real", d.path() + "INDIV2.DAT");
+       },
+       kBackup, "The data directory DIR/ cannot be used: INDIV2.DAT is a link."},
+      {"a FIFO as the data directory's MARR2.DAT",
+       [](const TempDirectory& d) {
+         fs::remove(d.path() + "MARR2.DAT");
+         ASSERT_EQ(mkfifo((d.path() + "MARR2.DAT").c_str(), 0644), 0);
+       },
+       kBackup, "The data directory DIR/ cannot be used: MARR2.DAT is not a regular file."},
+#endif
+      {"a folder as the data directory's NAME2.DAT",
+       [](const TempDirectory& d) {
+         fs::remove(d.path() + "NAME2.DAT");
+         fs::create_directory(d.path() + "NAME2.DAT");
+       },
+       kBackup, "The data directory DIR/ cannot be used: NAME2.DAT is not a regular file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    layDirectoryAfterARun(dir);
+    c.plant(dir);
+    const Snapshot before = snapshotOf(dir);
+    TranscriptConsole console;
+    console.script.key('y');
+    EXPECT_EQ(restore(console, dir.path() + c.folder), kRestoreNotDone);
+    std::string line = c.line;
+    if (line.starts_with("DIR/")) line.replace(0, 4, dir.path());
+    if (const std::size_t at = line.find(" DIR/ "); at != std::string::npos) {
+      line.replace(at + 1, 4, dir.path());
+    }
+    EXPECT_TRUE(holds(console.transcript, line + " Nothing was changed.\n")) << console.transcript;
+    EXPECT_EQ(console.script.keyReads().size(), 0u) << "asked before refusing";
+    EXPECT_EQ(snapshotOf(dir), before);
+  }
+}
+
+TEST(RestoreCommand, AcceptsTheBackupFolderNamesThatARunGives) {
+  for (const char* name :
+       {"treskavine-backup-20240305-060708", "treskavine-backup-20240305-060708-2",
+        "treskavine-backup-19991231-235959-10"}) {
+    EXPECT_TRUE(isBackupFolderName(name)) << name;
+  }
+  for (const char* name :
+       {"treskavine-backup-", "treskavine-backup-2024030-060708",
+        "treskavine-backup-20240305-06070", "treskavine-backup-20240305-060708-",
+        "treskavine-backup-20240305-060708-0", "treskavine-backup-20240305-060708-2a",
+        "treskavine-backup-20240305_060708", "treskavine-backup-2024o305-060708",
+        "Treskavine-backup-20240305-060708", "treskavine-backup-20240305-060708.partial",
+        "x-treskavine-backup-20240305-060708"}) {
+    EXPECT_FALSE(isBackupFolderName(name)) << name;
+  }
 }
 
 TEST(RestoreCommand, RefusesADataDirectoryThatAnotherRunHolds) {
@@ -477,7 +607,11 @@ TEST(RestoreCommand, AFailureAfterTheCommitPointLeavesTheRestoreForTheNextStartT
   TranscriptConsole console;
   console.script.key('y');
   EXPECT_EQ(restoreBackup(console, refusing, dir.path() + kBackup, kRestoreTime), kErrorWriteFault);
-  EXPECT_TRUE(holds(console.transcript, "Runtime error 160 at 0004:0308.\n")) << console.transcript;
+  EXPECT_TRUE(holds(console.transcript,
+                    "Runtime error 160 at 0004:0308.\nThe restore will be finished the next time "
+                    "TRESKAVINE is started on this folder.\nDo not open PAF on this folder before "
+                    "that.\n"))
+      << console.transcript;
   EXPECT_TRUE(dir.exists(std::string(kJournalName)));
 
   // The next restore finishes it first, then asks about its own.
