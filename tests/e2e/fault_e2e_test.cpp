@@ -146,8 +146,12 @@ JudgedRun judgeFailedRun(const PipedRun& run, const FailureErrno& failure) {
       run.exited(0)) {
     return {RunEnd::kFinished};
   }
-  if (holds(run.output, "Data Files not found in ") &&
-      holds(run.output, "The input ended before the dialogue was answered") && run.exited(1)) {
+  // A failure at the path prompt: not found, or found but refused ("Data
+  // Files in PATH cannot be changed").
+  const bool refused = holds(run.output, "Data Files not found in ") ||
+                       std::regex_search(run.output, std::regex("Data Files in [^\r]* cannot be "));
+  if (refused && holds(run.output, "The input ended before the dialogue was answered") &&
+      run.exited(1)) {
     return {RunEnd::kRefused};
   }
   return {};
