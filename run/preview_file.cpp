@@ -48,7 +48,7 @@ std::string previewFileName(std::time_t now, int attempt) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string name = std::string("treskavine-preview-") + stamp;
-  if (attempt > 1) name += "-" + std::to_string(attempt);
+  if (attempt > 1) name.append("-").append(std::to_string(attempt));
   return name + ".txt";
 }
 

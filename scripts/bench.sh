@@ -22,7 +22,7 @@ if (($# > 0)) && [[ $1 != --* ]]; then
 fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRESKAVINE_TESTS=OFF -DTRESKAVINE_BENCH=ON \
-  -DCMAKE_CXX_FLAGS=-Wno-error=restrict >/dev/null
+  -DTRESKAVINE_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target treskavine treskavine_bench
 
 "$build/bench/treskavine_bench" --work_dir="$work" --table_out="$build/bench-table.md" "$@"

@@ -37,7 +37,8 @@ targets=(${FUZZ_TARGETS:-fuzz_rebuild fuzz_place_edits})
 declare -A max_len=([fuzz_rebuild]=8192 [fuzz_place_edits]=18)
 
 build=$PWD/build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -DTRESKAVINE_FUZZ=ON -DTRESKAVINE_TESTS=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -DTRESKAVINE_FUZZ=ON -DTRESKAVINE_TESTS=OFF \
+  -DTRESKAVINE_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" make_fuzz_seeds
 seeds=$build/corpus/seeds
 "$build/fuzz/make_fuzz_seeds" "$seeds/fuzz_rebuild" "$seeds/fuzz_place_edits"

@@ -14,11 +14,8 @@ sudo=""
 export DEBIAN_FRONTEND=noninteractive
 
 build=${TRESKAVINE_PACKAGE_BUILD:-build-package}
-# GCC 12 at -O3 reports a false -Wrestrict inside std::string's operator+
-# (GCC bug 105651); it stays a warning here so that the Release build goes
-# through.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRESKAVINE_TESTS=OFF -DTRESKAVINE_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS=-Wno-error=restrict >/dev/null
+  -DTRESKAVINE_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/treskavine_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once as built, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the format, builds everything with warnings as errors and runs every
+# test: once as built, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The tests are required (TRESKAVINE_TESTS=ON):
+# a machine without GoogleTest or libvterm fails here instead of passing
+# with no tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRESKAVINE_BENCH=ON >/dev/null
+scripts/format-check.sh
+
+options=(-DTRESKAVINE_TESTS=ON -DTRESKAVINE_WERROR=ON)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRESKAVINE_BENCH=ON "${options[@]}" >/dev/null
 cmake --build build -j"$jobs"
 faults='CommitUnderFaults|FaultInjectionEndToEnd'
 ctest --test-dir build --output-on-failure -j"$jobs" -E "$faults"
@@ -17,9 +23,14 @@ if ! ctest --test-dir build -V -R "$faults" >build/fault-tests.log 2>&1; then
 fi
 grep -E 'fault |fault points|tests passed' build/fault-tests.log
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTRESKAVINE_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTRESKAVINE_SANITIZE=ON "${options[@]}" >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# Every target in Release, warnings as errors: the optimiser at -O3 warns
+# where -O2 does not (GCC 12's -Wrestrict). Built, not run.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release "${options[@]}" >/dev/null
+cmake --build build-release -j"$jobs"
 
 # A short run of each fuzz target and every kept regression input.
 scripts/fuzz.sh --smoke

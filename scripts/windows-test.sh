@@ -41,10 +41,10 @@ fi
 
 # --- Builds ---------------------------------------------------------------
 
-cmake -S . -B "$posix_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$posix_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRESKAVINE_WERROR=ON >/dev/null
 cmake --build "$posix_build" -j"$jobs" --target treskavine make_paf_data
 cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRESKAVINE_TESTS=ON -DTRESKAVINE_WERROR=ON >/dev/null
 cmake --build "$windows_build" -j"$jobs"
 posix_program=$root/$posix_build/treskavine
 data_maker=$root/$posix_build/tools/make_paf_data

@@ -26,7 +26,9 @@ int showKeys(Console& console, int count) {
   console.moveTo(1, 2);
   console.write("codes:");
   for (int i = 0; i < count; ++i) {
-    console.write(" " + std::to_string(console.readKey()));
+    std::string code = " ";
+    code += std::to_string(console.readKey());
+    console.write(code);
   }
   console.lineEnd();
   console.write("done");

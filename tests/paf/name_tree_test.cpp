@@ -172,7 +172,7 @@ TEST(NameTree, SortedArrivalBuildsAChainOfGreaterLinks) {
 TEST(NameTree, StopsBeforeRecord65536) {
   NameTree tree(false);
   for (std::uint32_t i = 2; i <= 65535; ++i) {
-    ASSERT_EQ(tree.findOrInsertName(nameText("N" + std::to_string(i))), i);
+    ASSERT_EQ(tree.findOrInsertName(nameText(std::string("N").append(std::to_string(i)))), i);
   }
   EXPECT_EQ(tree.findOrInsertName(nameText("N2")), 2);
   EXPECT_THROW(tree.findOrInsertName(nameText("ANOTHER")), NameFileFull);
