@@ -247,7 +247,11 @@ std::string syntheticName(Kind kind, Rng& rng) {
         // McAlton, O'Alton, Van Alton: the stem keeps its capital.
         name = std::string(prefix) + name;
       } else if (rng.chance(0.05)) {
-        name += "-" + std::string(rng.pick(kOnsets)) + std::string(rng.pick(kSurnameEndings));
+        // The ending is drawn before the onset: the order that the data
+        // sets made so far were drawn in, now the same with every compiler.
+        const std::string_view ending = rng.pick(kSurnameEndings);
+        const std::string_view onset = rng.pick(kOnsets);
+        name.append("-").append(onset).append(ending);
       }
       return name;
     }
