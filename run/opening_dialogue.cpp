@@ -137,6 +137,25 @@ void reportCannotBeChanged(Console& console, const std::string& path, const std:
   reportRefusedFiles(console, path, "changed", why);
 }
 
+// Where a message row begins: column 22 as the others, further left when
+// the line would not fit in the 80 columns otherwise.
+int fittingColumn(const std::string& line) {
+  const int room = 81 - static_cast<int>(line.size());
+  return room >= 22 ? 22 : (room >= 1 ? room : 1);
+}
+
+// Row 12 "An interrupted run in PATH cannot be finished", row 13 the reason.
+void reportCannotBeFinished(Console& console, const std::string& path, const std::string& why) {
+  console.clearScreen();
+  const std::string line = "An interrupted run in " + path + " cannot be finished";
+  console.moveTo(fittingColumn(line), kMessageRow);
+  console.write(line);
+  console.lineEnd();
+  console.moveTo(fittingColumn(why), kMessageRow + 1);
+  console.write(why);
+  console.lineEnd();
+}
+
 }  // namespace
 
 std::string normaliseDataPath(const std::string& typed, const std::string& homeDirectory) {
@@ -218,6 +237,9 @@ std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState&
         break;
       case ProbeResult::kUnusableFile:
         reportCannotBeUsed(console, state.dataPath, probe.reason);
+        break;
+      case ProbeResult::kRunCannotBeFinished:
+        reportCannotBeFinished(console, state.dataPath, probe.reason);
         break;
       case ProbeResult::kDuplicateName:
         console.clearScreen();

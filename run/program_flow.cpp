@@ -84,6 +84,13 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
     console.lineEnd();
     console.write("Your files are as they were.");
     console.lineEnd();
+    if (!undone.changedFile.empty()) {
+      // The files read were changed while the run worked on them: the new
+      // files would have lost that change.
+      console.write(undone.changedFile + " was changed by another program during the run.");
+      console.lineEnd();
+      return kExitCannotGoOn;
+    }
     console.write(runtimeErrorReport(undone.cause));
     console.lineEnd();
     return undone.cause.number;

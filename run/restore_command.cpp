@@ -293,7 +293,15 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
   const Descriptor held = holdDataDirectory(fileSystem, paths);
   const BackupContents backup = readBackup(fileSystem, held.get(), paths);
 
-  const RecoveryOutcome recovery = recoverInterruptedRun(fileSystem, held.get());
+  RecoveryOutcome recovery = RecoveryOutcome::kNothingToDo;
+  try {
+    recovery = recoverInterruptedRun(fileSystem, held.get());
+  } catch (const RecoveryRefused& refused) {
+    throw Refusal{(refused.kind == RecoveryRefused::Kind::kNotOurs
+                       ? "Data Files in " + paths.dataPath + " cannot be used: "
+                       : "An interrupted run in " + paths.dataPath + " cannot be finished: ") +
+                  refused.reason + "."};
+  }
   if (recovery != RecoveryOutcome::kNothingToDo) {
     writeLine(console, "An interrupted run in " + paths.dataPath +
                            (recovery == RecoveryOutcome::kCompleted
@@ -316,6 +324,12 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
   try {
     saved = commitFiles(fileSystem, held.get(), restoreRequest(backup, current, note), now);
   } catch (const CommitUndone& undone) {
+    if (!undone.changedFile.empty()) {
+      writeLine(console,
+                undone.changedFile + " was changed by another program during the restore.");
+      writeLine(console, "The restore was undone; your files are as they were.");
+      return kRestoreNotDone;
+    }
     writeLine(console, runtimeErrorReport(undone.cause));
     writeLine(console, "The restore was undone; your files are as they were.");
     return undone.cause.number;

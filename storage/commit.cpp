@@ -85,6 +85,17 @@ bool operator==(const Fingerprint& a, const Fingerprint& b) {
   return a.size == b.size && a.crc == b.crc;
 }
 
+// An entry's name as DOS shows it, in capitals.
+std::string shownName(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return shown;
+}
+
+Fingerprint journalFingerprint(const JournalFile& file) { return {file.size, file.crc}; }
+
 Fingerprint fingerprintOf(std::span<const std::uint8_t> bytes) {
   return {bytes.size(), crc32(bytes)};
 }
@@ -373,15 +384,14 @@ class Commit {
       prepare();
       commitPoint();
     } catch (const IoError& cause) {
-      staging_.close();
-      journalFile_.close();
-      if (!journalCreated_) throw CommitUndone{cause};
-      try {
-        undoRun(fileSystem_, directory_, journal_, made_);
-      } catch (const IoError&) {
-        throw CommitUnfinished{cause, false};
-      }
-      throw CommitUndone{cause};
+      undo(cause);
+      throw CommitUndone{cause, ""};
+    } catch (const ChangedBehind& changed) {
+      const IoError cause{kErrorReadPastEnd,
+                          errorLocation(LocationUnit::kCommitPrepare, LocationSubject::kDirectory,
+                                        LocationOperation::kBadContents)};
+      undo(cause);
+      throw CommitUndone{cause, changed.name};
     }
     try {
       return finishRun(fileSystem_, directory_, journal_);
@@ -391,6 +401,23 @@ class Commit {
   }
 
  private:
+  struct ChangedBehind {
+    std::string name;
+  };
+
+  // Undoes what this run made; an undo that fails too leaves the journal
+  // for the next start and reports the first failure.
+  void undo(const IoError& cause) {
+    staging_.close();
+    journalFile_.close();
+    if (!journalCreated_) return;
+    try {
+      undoRun(fileSystem_, directory_, journal_, made_);
+    } catch (const IoError&) {
+      throw CommitUnfinished{cause, false};
+    }
+  }
+
   // The names of the files added to S must not meet those of the files
   // that S receives, nor each other, nor break the journal's lines.
   void checkBackupFileNames() const {
@@ -557,7 +584,27 @@ class Commit {
     }
   }
 
+  // Another program (PAF) may have written to an old file since it was
+  // read: the new files were built from what was read, so the commit would
+  // lose that change. Each old file is read again; its change time cannot
+  // serve, as the link into S changes it.
+  void checkOldFilesUnchanged() {
+    for (std::size_t i = 0; i < planned_.size(); ++i) {
+      const std::optional<JournalFile>& old = journal_.installs[i].old;
+      if (!old) continue;
+      const Outcome<FileStatus> status = fileSystem_.statusAt(directory_, old->name);
+      if (status.error == ENOENT || (status.ok() && !status.value.regular)) {
+        throw ChangedBehind{shownName(old->name)};
+      }
+      work_.check(status.error, installedFileSubject(i), LocationOperation::kStatus);
+      const std::optional<Fingerprint> now =
+          work_.fingerprint(directory_, old->name, installedFileSubject(i));
+      if (!now || !(*now == journalFingerprint(*old))) throw ChangedBehind{shownName(old->name)};
+    }
+  }
+
   void commitPoint() {
+    checkOldFilesUnchanged();
     const std::span<const std::uint8_t> record(
         reinterpret_cast<const std::uint8_t*>(kCommitRecord.data()), kCommitRecord.size());
     work_.check(writeAll(fileSystem_, journalFile_.get(), record, journalBody_),
@@ -631,7 +678,8 @@ std::string commitFiles(FileSystem& fileSystem, const std::string& path,
     throw CommitUndone{
         IoError{errorNumberOf(directory.error, false),
                 errorLocation(LocationUnit::kCommitPrepare, LocationSubject::kDirectory,
-                              LocationOperation::kOpen)}};
+                              LocationOperation::kOpen)},
+        ""};
   }
   return commitFiles(fileSystem, directory.descriptor.get(), request, now);
 }
@@ -679,56 +727,262 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, const std::string&
   return recoverInterruptedRun(fileSystem, directory.descriptor.get());
 }
 
-RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory) {
-  DirectoryWork work(fileSystem, directory, LocationUnit::kRecovery);
-  OpenedFile journalFile = openFile(fileSystem, directory, std::string(kJournalName), O_RDONLY);
-  if (journalFile.error == ENOENT) return RecoveryOutcome::kNothingToDo;
+namespace {
+
+// --- What a journal of this program may name. ---
+
+constexpr std::size_t kLargestJournal = 64 * 1024;
+constexpr std::string_view kInstalledNames[] = {"name2.dat", "indiv2.dat", "marr2.dat",
+                                                "alpha.dat"};
+constexpr std::string_view kAsideName = "alpha.dat";
+constexpr std::string_view kDiscardedName = "name2.tmp";
+constexpr std::string_view kAddedName = "changes.txt";
+
+bool allDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "-N" with N from 2, as the commit counts on when a name is taken.
+bool isCountSuffix(std::string_view text) {
+  return text.size() >= 2 && text[0] == '-' && allDigits(text.substr(1)) && text[1] != '0' &&
+         text.size() <= 10 && !(text.size() == 2 && text[1] == '1');
+}
+
+// treskavine-backup-YYYYMMDD-HHMMSS, perhaps with -N.
+bool isBackupFolderName(std::string_view name) {
+  if (!name.starts_with(kBackupPrefix)) return false;
+  name.remove_prefix(kBackupPrefix.size());
+  if (name.size() < 15 || !allDigits(name.substr(0, 8)) || name[8] != '-' ||
+      !allDigits(name.substr(9, 6))) {
+    return false;
+  }
+  name.remove_prefix(15);
+  return name.empty() || isCountSuffix(name);
+}
+
+// treskavine-new-NAME or treskavine-new-N-NAME.
+bool isTemporaryName(std::string_view temporary, std::string_view name) {
+  if (!temporary.starts_with(kTemporaryPrefix)) return false;
+  temporary.remove_prefix(kTemporaryPrefix.size());
+  if (equalsIgnoringCase(temporary, name)) return true;
+  const std::size_t dash = temporary.find('-');
+  return dash != std::string_view::npos &&
+         isCountSuffix("-" + std::string(temporary.substr(0, dash))) &&
+         equalsIgnoringCase(temporary.substr(dash + 1), name);
+}
+
+bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](std::string_view fixed) { return equalsIgnoringCase(name, fixed); });
+}
+
+// Every entry has the name its role allows, and none appears twice: the
+// journal is one that this program wrote, naming only what it made or the
+// data files it replaces.
+bool namesAreOurs(const Journal& journal) {
+  if (!isBackupFolderName(journal.backup) ||
+      journal.staging != journal.backup + std::string(kStagingSuffix)) {
+    return false;
+  }
+  std::vector<std::string> seen = {journal.staging, journal.backup};
+  const auto fresh = [&seen](const std::string& name) {
+    for (const std::string& other : seen) {
+      if (equalsIgnoringCase(other, name)) return false;
+    }
+    seen.push_back(name);
+    return true;
+  };
+  for (const JournalInstall& install : journal.installs) {
+    if (!isOneOf(install.name, kInstalledNames) ||
+        !isTemporaryName(install.temporary, install.name) || !fresh(install.name) ||
+        !fresh(install.temporary)) {
+      return false;
+    }
+  }
+  for (const JournalFile& file : journal.aside) {
+    // ALPHA.DAT may be both set aside and installed (a restore brings one
+    // back): the same entry, so it is not counted twice.
+    const bool installed =
+        std::any_of(journal.installs.begin(), journal.installs.end(),
+                    [&](const JournalInstall& i) { return equalsIgnoringCase(i.name, file.name); });
+    if (!equalsIgnoringCase(file.name, kAsideName) || (!installed && !fresh(file.name))) {
+      return false;
+    }
+  }
+  if (journal.aside.size() > 1) return false;
+  for (const JournalFile& file : journal.discarded) {
+    if (!equalsIgnoringCase(file.name, kDiscardedName) || !fresh(file.name)) return false;
+  }
+  for (const JournalFile& file : journal.added) {
+    if (!equalsIgnoringCase(file.name, kAddedName) || !fresh(file.name)) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void refuseNotOurs(const std::string& reason) {
+  throw RecoveryRefused{RecoveryRefused::Kind::kNotOurs, std::string(kJournalName) + " " + reason};
+}
+
+[[noreturn]] void refuseChanged(const std::string& name) {
+  throw RecoveryRefused{RecoveryRefused::Kind::kUserChanged,
+                        shownName(name) + " was changed after it; see treskavine(1), RECOVERY"};
+}
+
+[[noreturn]] void refuseUntouchable() { refuseNotOurs("names a file it may not touch"); }
+
+// Looks at an entry without following a link; nullopt when there is none.
+std::optional<FileStatus> entryStatus(DirectoryWork& work, int folder, const std::string& name,
+                                      LocationSubject subject) {
+  const Outcome<FileStatus> status = work.fileSystem().statusAt(folder, name);
+  if (status.error == ENOENT) return std::nullopt;
+  work.check(status.error, subject, LocationOperation::kStatus);
+  return status.value;
+}
+
+// A regular file, or nothing; anything else is refused before anything is
+// done.
+bool regularOrAbsent(DirectoryWork& work, int folder, const std::string& name,
+                     LocationSubject subject) {
+  const std::optional<FileStatus> status = entryStatus(work, folder, name, subject);
+  if (status && !status->regular) refuseUntouchable();
+  return status.has_value();
+}
+
+// Reads the journal, refusing one that is no regular file or larger than
+// any this program writes, without ever waiting on its open.
+std::optional<std::vector<std::uint8_t>> readJournal(DirectoryWork& work, int directory) {
+  FileSystem& fileSystem = work.fileSystem();
+  const std::string name(kJournalName);
+  const std::optional<FileStatus> found =
+      entryStatus(work, directory, name, LocationSubject::kJournal);
+  if (!found) return std::nullopt;
+  if (found->link) refuseNotOurs("is a link");
+  if (!found->regular) refuseNotOurs("is not a regular file");
+  if (found->size > kLargestJournal) refuseNotOurs("was not written by this version");
+  OpenedFile journalFile = openFile(fileSystem, directory, name, O_RDONLY);
+  if (journalFile.error == ENOENT) return std::nullopt;
+  if (journalFile.error == ELOOP) refuseNotOurs("is a link");
   work.check(journalFile.error, LocationSubject::kJournal, LocationOperation::kOpen);
   const Outcome<FileStatus> status = fileSystem.status(journalFile.descriptor.get());
   work.check(status.error, LocationSubject::kJournal, LocationOperation::kStatus);
+  if (!status.value.regular) refuseNotOurs("is not a regular file");
+  if (status.value.size > kLargestJournal) refuseNotOurs("was not written by this version");
   std::vector<std::uint8_t> bytes;
   work.check(readAll(fileSystem, journalFile.descriptor.get(), status.value.size, bytes),
              LocationSubject::kJournal, LocationOperation::kRead);
   work.close(journalFile.descriptor, LocationSubject::kJournal);
+  return bytes;
+}
 
-  const std::optional<DecodedJournal> decoded =
-      decodeJournal(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+// The staging folder and what recovery will move out of it or remove from
+// it: a real folder, regular files, ALPHA.DAT as the journal has it and no
+// other ALPHA.DAT made in its place since.
+void checkStaging(DirectoryWork& work, int directory, const Journal& journal,
+                  const std::set<std::string>& entries) {
+  const std::optional<FileStatus> staging =
+      entryStatus(work, directory, journal.staging, LocationSubject::kBackupFolder);
+  if (!staging) return;
+  if (!staging->directory) refuseUntouchable();
+  Descriptor folder = work.openFolder(journal.staging, LocationSubject::kBackupFolder);
+  const std::set<std::string> kept = work.list(folder.get(), LocationSubject::kBackupFolder);
+  for (const JournalFile& aside : journal.aside) {
+    if (!contains(kept, aside.name)) continue;
+    regularOrAbsent(work, folder.get(), aside.name, LocationSubject::kMovedAside);
+    const std::optional<Fingerprint> print =
+        work.fingerprint(folder.get(), aside.name, LocationSubject::kMovedAside);
+    if (!print || !(*print == journalFingerprint(aside))) refuseChanged(aside.name);
+    // One made in its place since (PAF builds its index again) would be
+    // lost; one that the run installs is looked at with the installs.
+    const bool installed = std::any_of(
+        journal.installs.begin(), journal.installs.end(),
+        [&](const JournalInstall& i) { return equalsIgnoringCase(i.name, aside.name); });
+    if (!installed && takenIgnoringCase(entries, aside.name)) refuseChanged(aside.name);
+  }
+  for (std::size_t i = 0; i < journal.installs.size(); ++i) {
+    const JournalInstall& install = journal.installs[i];
+    if (install.old && contains(kept, install.name)) {
+      regularOrAbsent(work, folder.get(), install.name, installedFileSubject(i));
+    }
+  }
+  for (const JournalFile& added : journal.added) {
+    if (contains(kept, added.name)) {
+      regularOrAbsent(work, folder.get(), added.name, LocationSubject::kBackupFile);
+    }
+  }
+  work.close(folder, LocationSubject::kBackupFolder);
+}
+
+}  // namespace
+
+RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory) {
+  DirectoryWork work(fileSystem, directory, LocationUnit::kRecovery);
+  const std::optional<std::vector<std::uint8_t>> bytes = readJournal(work, directory);
+  if (!bytes) return RecoveryOutcome::kNothingToDo;
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  const std::optional<DecodedJournal> decoded = decodeJournal(text);
   if (!decoded) {
+    // Whole, yet not understood: another version's, or no journal of ours.
+    if (journalIsWhole(text)) refuseNotOurs("was not written by this version");
     // Torn while it was written: the commit had done nothing else yet.
     work.syncDirectory();
     work.removeJournal();
     return RecoveryOutcome::kUndone;
   }
   const Journal& journal = decoded->journal;
+  if (!namesAreOurs(journal)) refuseUntouchable();
+
+  // Everything is looked at first; nothing is changed until all of it is
+  // as the journal says.
+  const std::set<std::string> entries = work.list(directory, LocationSubject::kDirectory);
+  for (std::size_t i = 0; i < journal.installs.size(); ++i) {
+    regularOrAbsent(work, directory, journal.installs[i].temporary, installedFileSubject(i));
+  }
+  checkStaging(work, directory, journal, entries);
   if (!decoded->committed) {
     undoRun(fileSystem, directory, journal, MadeByRun::everything(journal));
     return RecoveryOutcome::kUndone;
   }
 
   // Committed: every new file must be there, under its temporary name or
-  // already under its own, with the contents the journal names.
-  const std::set<std::string> entries = work.list(directory, LocationSubject::kDirectory);
+  // already under its own, with the contents the journal names; a file
+  // that is still to be replaced must be the old one the journal names.
   bool complete = true;
   bool anyInstalled = false;
+  std::optional<std::string> wouldOverwrite;
   for (std::size_t i = 0; i < journal.installs.size(); ++i) {
     const JournalInstall& install = journal.installs[i];
     const LocationSubject subject = installedFileSubject(i);
+    const bool present = regularOrAbsent(work, directory, install.name, subject);
+    const std::optional<Fingerprint> current =
+        present ? work.fingerprint(directory, install.name, subject) : std::nullopt;
+    const bool isOld = install.old ? current && *current == journalFingerprint(*install.old)
+                                   : !current.has_value();
+    const bool isNew = current && *current == newFingerprint(install);
     if (contains(entries, install.temporary)) {
       const std::optional<Fingerprint> print =
           work.fingerprint(directory, install.temporary, subject);
       if (!print || !(*print == newFingerprint(install))) complete = false;
+      if (!isOld && !wouldOverwrite) wouldOverwrite = install.name;
+    } else if (isNew) {
+      // A file whose new contents equal its old ones proves nothing.
+      if (!isOld) anyInstalled = true;
+    } else if (isOld) {
+      complete = false;
     } else {
-      const std::optional<Fingerprint> print = work.fingerprint(directory, install.name, subject);
-      if (!print || !(*print == newFingerprint(install))) {
-        complete = false;
-      } else if (!install.old ||
-                 !(Fingerprint{install.old->size, install.old->crc} == newFingerprint(install))) {
-        // A file whose new contents equal its old ones proves nothing.
-        anyInstalled = true;
-      }
+      // Neither the old file nor the new one: changed after its install.
+      refuseChanged(install.name);
     }
   }
   if (complete) {
+    if (wouldOverwrite) refuseChanged(*wouldOverwrite);
+    for (const JournalFile& discarded : journal.discarded) {
+      if (!contains(entries, discarded.name)) continue;
+      regularOrAbsent(work, directory, discarded.name, LocationSubject::kDiscarded);
+      const std::optional<Fingerprint> print =
+          work.fingerprint(directory, discarded.name, LocationSubject::kDiscarded);
+      if (print && !(*print == journalFingerprint(discarded))) refuseChanged(discarded.name);
+    }
     finishRun(fileSystem, directory, journal);
     return RecoveryOutcome::kCompleted;
   }

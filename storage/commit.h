@@ -19,9 +19,13 @@
 namespace treskavine {
 
 // Thrown by commitDataFiles when the replacement failed and was undone: the
-// data directory holds the old files, as they were.
+// data directory holds the old files, as they were. When an old file no
+// longer held what was read from it just before the commit point (another
+// program wrote to it during the run), `changedFile` is its name and
+// `cause` a bad-contents error of the prepare unit.
 struct CommitUndone {
   IoError cause;
+  std::string changedFile;
 };
 
 // Thrown by commitDataFiles when the replacement failed and the journal is
@@ -105,9 +109,28 @@ CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldF
                                const DataFiles& newFiles,
                                const std::vector<BackupFile>& backupFiles = {});
 
+// Thrown by recovery when it changes nothing and keeps the journal: one that
+// this program did not write, or does not understand (kNotOurs), or one whose
+// run cannot be finished or undone without losing a change that was made
+// after it (kUserChanged). `reason` is the line that says why:
+// "treskavine.journal was not written by this version", "treskavine.journal
+// names a file it may not touch", "treskavine.journal is a link",
+// "treskavine.journal is not a regular file", "INDIV2.DAT was changed after
+// it; see treskavine(1), RECOVERY".
+struct RecoveryRefused {
+  enum class Kind { kNotOurs, kUserChanged } kind;
+  std::string reason;
+};
+
 // Looks in the directory held open as `directory`, whose lock the caller
 // holds, for the journal of an unfinished run and finishes or undoes that
-// run. Throws IoError.
+// run. Before it changes anything it checks the whole journal against the
+// folder: the names by their roles, every entry it will rename or remove a
+// regular file or a real folder (never a link), the files of the user
+// (ALPHA.DAT set aside, a NAME2.TMP, an old data file about to be replaced)
+// with the size and CRC that the journal holds for them, and, to finish the
+// run, every new file complete. Throws RecoveryRefused, having changed
+// nothing, when any of it fails; IoError.
 RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory);
 // The same in the directory `path`, opened and locked for the call. Does
 // nothing when the directory cannot be opened or another open file holds

@@ -117,9 +117,16 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& given
   if (locked == EWOULDBLOCK) return {ProbeResult::kInUse, nullptr, "", "", ""};
   // Any other failure means the file system has no such locks (some network
   // and FUSE file systems): the run goes on without one.
-  const RecoveryOutcome recovery = access == DirectoryAccess::kReadOnly
-                                       ? RecoveryOutcome::kNothingToDo
-                                       : recoverInterruptedRun(fileSystem, held);
+  RecoveryOutcome recovery = RecoveryOutcome::kNothingToDo;
+  if (access != DirectoryAccess::kReadOnly) {
+    try {
+      recovery = recoverInterruptedRun(fileSystem, held);
+    } catch (const RecoveryRefused& refused) {
+      return {refused.kind == RecoveryRefused::Kind::kNotOurs ? ProbeResult::kUnusableFile
+                                                              : ProbeResult::kRunCannotBeFinished,
+              nullptr, "", "", refused.reason};
+    }
+  }
   auto outcome = [recovery](ProbeResult result, std::string reason = "") {
     ProbeOutcome probe{result, nullptr, "", "", std::move(reason)};
     probe.recovery = recovery;

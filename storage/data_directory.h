@@ -42,6 +42,10 @@ enum class ProbeResult {
   kDuplicateName,   // two entries differ only in letter case
   kInUse,           // another run holds the directory
   kUnusableFile,    // a data file is a link, or no regular file
+  // A journal that recovery refused and kept (RecoveryRefused in
+  // storage/commit.h), the reason in `reason`: its run cannot be finished
+  // without losing a change. One not ours gives kUnusableFile.
+  kRunCannotBeFinished,
 };
 
 // How a run holds its data directory: to replace its files, or, for a dry
@@ -89,7 +93,8 @@ struct ProbeOutcome {
   std::unique_ptr<DataDirectory> directory;  // set only for kFound
   // For kDuplicateName, the two entries that differ only in letter case.
   std::string firstName, secondName;
-  // For kUnusableFile, the reason as unusableDataFile gives it.
+  // For kUnusableFile, the reason as unusableDataFile gives it, or that of
+  // a journal that recovery refused; for kRunCannotBeFinished, the reason.
   std::string reason;
   // What became of an interrupted run's journal in the directory.
   RecoveryOutcome recovery = RecoveryOutcome::kNothingToDo;
@@ -122,7 +127,9 @@ std::string unusableDataFile(FileSystem& fileSystem, int directory, const DataFi
 // opens for reading, kAccessDenied when it does not; a directory in which no
 // entry may be made then gives kFolderReadOnly.
 // A lock held by another open file, of this process or another, gives kInUse
-// (and no recovery is tried). Throws IoError when the recovery fails.
+// (and no recovery is tried). A journal that recovery refuses gives
+// kUnusableFile (not ours) or kRunCannotBeFinished, and nothing is changed.
+// Throws IoError when the recovery fails.
 // Once INDIV2.DAT is found, a data file that unusableDataFile refuses gives
 // kUnusableFile before anything is opened.
 // With kReadOnly no recovery is made (a dry run changes nothing), INDIV2.DAT

@@ -1,6 +1,9 @@
 #include "storage/fault_injection.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace treskavine {
@@ -64,6 +67,11 @@ std::optional<FaultPlan> parseFaultPlan(std::string_view text) {
     plan.path = std::string(rest);
     return plan;
   }
+  if (mode == "kill" && (rest == "staging" || rest == "install")) {
+    plan.mode = FaultPlan::Mode::kKill;
+    plan.step = rest == "staging" ? FaultPlan::Step::kStaging : FaultPlan::Step::kInstall;
+    return plan;
+  }
   if (mode == "kill") {
     plan.mode = FaultPlan::Mode::kKill;
     if (!parseNumber(rest, plan.operation) || plan.operation == 0) return std::nullopt;
@@ -77,6 +85,20 @@ std::optional<FaultPlan> parseFaultPlan(std::string_view text) {
     plan.mode = mode == "fail" ? FaultPlan::Mode::kFail : FaultPlan::Mode::kFailFrom;
     plan.error = errnoFromName(fields[1]);
     if (plan.error == 0) return std::nullopt;
+    return plan;
+  }
+  if (mode == "pause") {
+    const std::vector<std::string_view> fields = splitColons(rest, 2);
+    if (fields.size() != 2 || fields[1].empty() || fields[1][0] != '/') return std::nullopt;
+    if (fields[0] == "staging") {
+      plan.step = FaultPlan::Step::kStaging;
+    } else if (fields[0] == "install") {
+      plan.step = FaultPlan::Step::kInstall;
+    } else {
+      return std::nullopt;
+    }
+    plan.mode = FaultPlan::Mode::kPause;
+    plan.path = std::string(fields[1]);
     return plan;
   }
   if (mode == "powercut") {
@@ -104,10 +126,29 @@ std::optional<FaultPlan> parseFaultPlan(std::string_view text) {
   return std::nullopt;
 }
 
-int FaultInjectingFileSystem::enter() {
+void FaultInjectingFileSystem::pause() {
+  if (std::FILE* marker = std::fopen(plan_.path.c_str(), "w"); marker != nullptr) {
+    std::fclose(marker);
+  }
+  // At most five minutes, so that a test that fails to answer does not
+  // leave the program waiting for ever.
+  for (int waited = 0; waited < 30'000; ++waited) {
+    std::FILE* marker = std::fopen(plan_.path.c_str(), "r");
+    if (marker == nullptr) return;
+    std::fclose(marker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+int FaultInjectingFileSystem::enter(FaultPlan::Step step) {
   ++operations_;
   switch (plan_.mode) {
     case FaultPlan::Mode::kCount:
+      return 0;
+    case FaultPlan::Mode::kPause:
+      if (step != plan_.step || struck_) return 0;
+      struck_ = true;
+      pause();
       return 0;
     case FaultPlan::Mode::kFail:
       if (operations_ != plan_.operation) return 0;
@@ -119,7 +160,10 @@ int FaultInjectingFileSystem::enter() {
       return plan_.error;
     case FaultPlan::Mode::kKill:
     case FaultPlan::Mode::kPowerCut:
-      if (operations_ != plan_.operation) return 0;
+      if (plan_.step != FaultPlan::Step::kNone ? step != plan_.step
+                                               : operations_ != plan_.operation) {
+        return 0;
+      }
       struck_ = true;
       if (plan_.mode == FaultPlan::Mode::kPowerCut && powerCut_ != nullptr) {
         powerCut_->cutPower(plan_.variant, plan_.seed);
@@ -186,7 +230,9 @@ int FaultInjectingFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
 
 int FaultInjectingFileSystem::renameAt(int fromDirectory, const std::string& from, int toDirectory,
                                        const std::string& to, bool replace) {
-  if (const int e = enter(); e != 0) return e;
+  if (const int e = enter(replace ? FaultPlan::Step::kInstall : FaultPlan::Step::kNone); e != 0) {
+    return e;
+  }
   return base_.renameAt(fromDirectory, from, toDirectory, to, replace);
 }
 
@@ -202,7 +248,7 @@ int FaultInjectingFileSystem::unlinkAt(int directory, const std::string& name) {
 }
 
 int FaultInjectingFileSystem::makeDirectoryAt(int directory, const std::string& name, mode_t mode) {
-  if (const int e = enter(); e != 0) return e;
+  if (const int e = enter(FaultPlan::Step::kStaging); e != 0) return e;
   return base_.makeDirectoryAt(directory, name, mode);
 }
 

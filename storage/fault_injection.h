@@ -10,11 +10,20 @@
 //                           EACCES, EROFS, EPERM, ENOENT ...); the rest succeed
 //   failfrom:N:ERRNO        the Nth and every later operation fail
 //   kill:N                  SIGKILL just before the Nth operation
+//   kill:STEP               SIGKILL at the named step (see pause)
 //   powercut:N:drop:DIR     power cut just before the Nth operation: under
 //                           DIR, everything not yet durable is lost
 //   powercut:N:part:SEED:DIR  the same, but some of it is kept, as SEED picks
 //   count:FILE              no fault; the number of operations is written
 //                           to FILE (decimal, a line end) when the program ends
+//   pause:STEP:FILE         no fault; at the named step the program creates
+//                           FILE and waits until it is removed, so that a
+//                           test can change the world at that moment. STEP:
+//                           staging (just before the commit makes its
+//                           backup folder: the files are read, the journal
+//                           is written) or install (just before the first
+//                           new file takes its old one's place, past the
+//                           commit point). FILE is an absolute path.
 //
 // Operations are counted from 1, in the order they are made; the same run on
 // the same files always makes the same operations.
@@ -32,12 +41,14 @@
 namespace treskavine {
 
 struct FaultPlan {
-  enum class Mode { kCount, kFail, kFailFrom, kKill, kPowerCut } mode = Mode::kCount;
+  enum class Mode { kCount, kFail, kFailFrom, kKill, kPowerCut, kPause } mode = Mode::kCount;
+  // The steps a pause plan names.
+  enum class Step { kNone, kStaging, kInstall } step = Step::kNone;
   std::uint64_t operation = 0;  // N, from 1
   int error = 0;
   PowerCutVariant variant = PowerCutVariant::kDropUnsynced;
   std::uint64_t seed = 0;
-  std::string path;  // power cut: the directory tracked; count: the file written
+  std::string path;  // power cut: the directory tracked; count, pause: the file written
 };
 
 // nullopt when `text` is not one of the forms above.
@@ -81,9 +92,11 @@ class FaultInjectingFileSystem final : public FileSystem {
   int lockExclusive(int fd) override;
 
  private:
-  // Counts one operation; returns the errno it must fail with, or 0. Does
-  // not return when the plan kills the process here.
-  int enter();
+  // Counts one operation, of the step `step`; returns the errno it must
+  // fail with, or 0. Does not return when the plan kills the process here.
+  int enter(FaultPlan::Step step = FaultPlan::Step::kNone);
+  // Creates the plan's file and waits until it is gone.
+  void pause();
 
   FileSystem& base_;
   FaultPlan plan_;

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "storage/crc32.h"
 
@@ -61,9 +62,10 @@ bool parseCrc(const std::string& text, std::uint32_t& value) {
   return true;
 }
 
+// A field that can be a name: the rules of what the names may be are the
+// recovery's (storage/commit.cpp), which refuses a journal that breaks them.
 bool validName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(" /\n\r\t") == std::string::npos;
+  return !name.empty() && name.find_first_of(" \n\r\t") == std::string::npos;
 }
 
 bool parseFile(const std::vector<std::string>& fields, std::size_t first, JournalFile& file) {
@@ -97,7 +99,11 @@ std::string encodeJournal(const Journal& journal) {
   return text;
 }
 
-std::optional<DecodedJournal> decodeJournal(std::string_view text) {
+namespace {
+
+// Where the body before the end line ends and where the end line ends;
+// nullopt when there is no end line whose CRC holds.
+std::optional<std::pair<std::size_t, std::size_t>> wholeBody(std::string_view text) {
   const std::size_t endLine = text.rfind("\nend ");
   if (endLine == std::string_view::npos) return std::nullopt;
   const std::size_t bodySize = endLine + 1;
@@ -108,6 +114,17 @@ std::optional<DecodedJournal> decodeJournal(std::string_view text) {
       crc32(text.substr(0, bodySize)) != expected) {
     return std::nullopt;
   }
+  return std::make_pair(bodySize, endLineEnd);
+}
+
+}  // namespace
+
+bool journalIsWhole(std::string_view text) { return wholeBody(text).has_value(); }
+
+std::optional<DecodedJournal> decodeJournal(std::string_view text) {
+  const std::optional<std::pair<std::size_t, std::size_t>> whole = wholeBody(text);
+  if (!whole) return std::nullopt;
+  const auto [bodySize, endLineEnd] = *whole;
 
   DecodedJournal decoded;
   decoded.committed = text.substr(endLineEnd + 1) == kCommitRecord;

@@ -73,6 +73,11 @@ struct DecodedJournal {
 // exactly the commit record counts as no commit record.
 std::optional<DecodedJournal> decodeJournal(std::string_view text);
 
+// Whether `text` ends its body with an end line whose CRC holds: a journal
+// that decodeJournal refuses although this holds was written whole, by
+// another version or by someone else, and was not torn.
+bool journalIsWhole(std::string_view text);
+
 }  // namespace treskavine
 
 #endif  // TRESKAVINE_STORAGE_JOURNAL_H_

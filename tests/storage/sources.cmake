@@ -15,6 +15,7 @@ else()
     ${CMAKE_CURRENT_LIST_DIR}/commit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_directory_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fault_injection_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recovery_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage_test_support.cpp
   )
 endif()

@@ -41,6 +41,17 @@ void snapshotInto(const std::string& path, const std::string& prefix, Tree& tree
     entry.directory = S_ISDIR(s.st_mode);
     if (entry.directory) {
       snapshotInto(full, prefix + name + "/", tree);
+    } else if (S_ISLNK(s.st_mode)) {
+      // A link is not followed: it stands as the text of its target.
+      char target[4096];
+      const ssize_t length = ::readlink(full.c_str(), target, sizeof target);
+      if (length < 0) fail("readlink " + full);
+      const std::string text = "link to " + std::string(target, static_cast<std::size_t>(length));
+      entry.bytes.assign(text.begin(), text.end());
+    } else if (!S_ISREG(s.st_mode)) {
+      // A FIFO or a device is never opened (a FIFO's open would wait).
+      const std::string text = "special file";
+      entry.bytes.assign(text.begin(), text.end());
     } else {
       entry.bytes = readFile(full);
     }
