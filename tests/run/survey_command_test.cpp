@@ -351,11 +351,13 @@ TEST(SurveyCommand, RefusesWhatTheCheckOrARunWouldRefuse) {
        {"MARR2.DAT record 1 slot 4: pointer " + std::to_string(nameCount) +
             " lies outside NAME2.DAT, which holds " + std::to_string(nameCount) + " records",
         "1 problem found."}},
+#ifndef _WIN32  // a file system that ignores letter case cannot hold both
       {"two names that differ only in letter case",
        keepFiles,
        [&sound](const TempDirectory& dir) { dir.write("name2.dat", sound.names); },
        kCheckUnreadable,
        {"..., which differ only in letter case"}},
+#endif
       {"a journal that this program did not write",
        keepFiles,
        [](const TempDirectory& dir) {
