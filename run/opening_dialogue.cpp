@@ -196,6 +196,7 @@ std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState&
 
     ProbeOutcome probe = probeDataDirectory(
         state.dataPath, state.dryRun ? DirectoryAccess::kReadOnly : DirectoryAccess::kReplace);
+    if (probe.recovery == RecoveryOutcome::kCompleted) state.completedInterruptedRun = true;
     if (probe.recovery != RecoveryOutcome::kNothingToDo) {
       reportRecovery(console, state.dataPath, probe.recovery);
     }

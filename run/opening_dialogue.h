@@ -25,6 +25,10 @@ struct OpeningState {
   bool dryRun = false;
   std::string currentDirectory;
   std::string previewFolder;
+  // Set once the recovery at the path prompt has completed an interrupted
+  // run, before the user is told: from then on, whatever ends the program
+  // must not say that nothing was changed.
+  bool completedInterruptedRun = false;
 };
 
 // The typed line is the path: a leading "~" alone or "~/" stands for the

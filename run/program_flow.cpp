@@ -145,10 +145,21 @@ std::vector<std::string> unfinishedCommitLines(const CommitUnfinished& unfinishe
 }
 
 int runProgram(Console& console, const ProgramEnvironment& environment) {
+  OpeningState opening;
+  // The line that ends a run early, and what it says of the files: nothing
+  // was changed, on the same line, unless an interrupted run was completed
+  // at the path prompt, which is said on a line of its own.
+  const auto endWith = [&](const std::string& line) {
+    if (!opening.completedInterruptedRun) {
+      writeLine(console, line.empty() ? "Nothing was changed." : line + " Nothing was changed.");
+      return;
+    }
+    if (!line.empty()) writeLine(console, line);
+    writeLine(console, "The interrupted run was completed.");
+  };
   try {
     try {
       console.clearScreen();
-      OpeningState opening;
       opening.homeDirectory = environment.homeDirectory;
       opening.dryRun = environment.dryRun;
       opening.currentDirectory = environment.currentDirectory;
@@ -174,28 +185,27 @@ int runProgram(Console& console, const ProgramEnvironment& environment) {
       // The report, then from column 1 which file and what is wrong.
       writeLine(console, runtimeErrorReport(refused.error));
       if (!refused.error.detail.empty()) writeLine(console, refused.error.detail);
-      writeLine(console, "Nothing was changed.");
+      endWith("");
       if (refused.error.number == kErrorReadPastEnd) {
         writeLine(console, "Run treskavine --check " + refused.path + " for the details.");
       }
       return refused.error.number;
     } catch (const NameFileFull&) {
-      writeLine(console,
-                "Too many names: a PAF name file holds at most 65535 names. Nothing was changed.");
+      endWith("Too many names: a PAF name file holds at most 65535 names.");
       return kExitCannotGoOn;
     } catch (const InputEnded&) {
       console.lineEnd();
-      writeLine(console, "The input ended before the dialogue was answered. Nothing was changed.");
+      endWith("The input ended before the dialogue was answered.");
       return kExitCannotGoOn;
     } catch (const FileTooLarge& file) {
       console.lineEnd();
       writeLine(console, fileTooLargeLine(file));
-      writeLine(console, "Nothing was changed.");
+      endWith("");
       return kExitCannotGoOn;
     } catch (const std::bad_alloc&) {
       // Memory runs out only before the commit, which holds what it needs.
       console.lineEnd();
-      writeLine(console, "There is not enough memory for this run. Nothing was changed.");
+      endWith("There is not enough memory for this run.");
       return kExitCannotGoOn;
     }
   } catch (const BreakPressed&) {

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 #include "e2e/piped_run.h"
 #include "failure/error_locations.h"
@@ -112,7 +113,7 @@ constexpr FailureErrno kFailureErrnos[] = {
     {"EROFS", 150, 150},
 };
 
-bool holds(const std::string& text, const char* part) {
+bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
@@ -499,6 +500,28 @@ TEST(FaultInjectionEndToEnd, AKillOrPowerCutDuringRecoveryIsRecoveredFromToo) {
     }
   }
   ASSERT_TRUE(lastUncommitted && firstCommitted) << "no kill point leaves a journal";
+
+  // The input ends at the Enter that the report of the recovery waits for:
+  // a completed run is said to be so, never that nothing was changed.
+  for (const auto& [kill, told, ending] :
+       {std::tuple{*firstCommitted, " was completed.",
+                   "The input ended before the dialogue was answered.\r\nThe interrupted run was "
+                   "completed.\r\n"},
+        std::tuple{*lastUncommitted, " was undone; your files are as they were.",
+                   "The input ended before the dialogue was answered. Nothing was changed.\r\n"}}) {
+    SCOPED_TRACE("input ends after a kill at operation " + std::to_string(kill));
+    TempDirectory dir;
+    datamaker::writePafDataSet(dir.path(), baseline.data);
+    ASSERT_EQ(runWithPlan(dir.path(), "kill:" + std::to_string(kill)).signal, SIGKILL);
+    PipedProgram program;
+    program.input = "\n\x10" + dir.path() + "\n";
+    const PipedRun run = testing::runPiped(program, kRunTimeout);
+    EXPECT_TRUE(run.exited(1)) << run.describe();
+    const std::vector<std::string> screen = testing::renderScreen(run.output);
+    EXPECT_EQ(screen[11], testing::rowText(1, "An interrupted run in " + dir.path() + told))
+        << run.describe();
+    EXPECT_TRUE(holds(run.output, ending)) << run.describe();
+  }
 
   const struct {
     std::uint64_t kill;
