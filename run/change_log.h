@@ -1,11 +1,13 @@
-// What a run changed, gathered by the passes: the figures, every distinct
-// edit of a name, the level-four pointers set or emptied, the unused names
-// dropped and the case variants merged. The change report is written from it.
+// What a run changed, gathered by the passes: the figures, where every old
+// name record went (the new records its uses became), every distinct edit of
+// a name and the level-four pointers set or emptied. The change report is
+// written from it, and only from it.
 #ifndef TRESKAVINE_RUN_CHANGE_LOG_H_
 #define TRESKAVINE_RUN_CHANGE_LOG_H_
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -20,18 +22,59 @@ enum class EditKind { kCountyTerm, kStateName, kPostalCode };
 enum class UsaPlace { kBirth, kChristening, kDeath, kBurial, kMarriage };
 inline constexpr std::size_t kUsaPlaceCount = 5;
 
-struct NameEdit {
-  EditKind kind;
-  std::string before;  // as stored, without trailing NULs
-  std::string after;
-  friend bool operator<(const NameEdit& a, const NameEdit& b) {
-    return std::tie(a.kind, a.before, a.after) < std::tie(b.kind, b.before, b.after);
+// A record of either data file: an individual's RIN, or a marriage's MRIN
+// with this bit set.
+inline constexpr std::uint32_t kMarriageRecordBit = 1u << 31;
+
+// The records where something applies: how many, and the first five met.
+// The passes meet individuals by ascending RIN, then marriages by ascending
+// MRIN, so the first five are the lowest.
+struct RecordRefs {
+  static constexpr std::size_t kShown = 5;
+  std::size_t count = 0;
+  std::array<std::uint32_t, kShown> first{};
+  std::uint32_t last = 0;
+
+  // Counts `record` once however many of its places it applies to.
+  void add(std::uint32_t record) {
+    if (count != 0 && last == record) return;
+    if (count < kShown) first[count] = record;
+    ++count;
+    last = record;
   }
 };
 
-struct CaseVariants {
-  std::string kept;                 // the spelling the new record keeps
-  std::vector<std::string> merged;  // the other spellings, sorted
+struct NameEdit {
+  EditKind kind;
+  std::string before;  // as the rules read it, without trailing NULs
+  std::string after;   // what the edit made of it, as a record stores it
+  // The spelling the new file keeps when it differs from `after` (the
+  // record was made earlier for a spelling that differs in letter case).
+  std::string kept;
+  friend bool operator<(const NameEdit& a, const NameEdit& b) {
+    return std::tie(a.kind, a.before, a.after, a.kept) <
+           std::tie(b.kind, b.before, b.after, b.kept);
+  }
+};
+
+// One new record that the uses of an old name went to.
+struct NameForm {
+  std::uint32_t newRecord = 0;
+  // The name it was looked up with, as a record stores it (the edits' result).
+  std::string text;
+  // When this form was first met, counted over the whole run; a new record's
+  // earliest form is the one that made it.
+  std::size_t order = 0;
+  RecordRefs records;
+};
+
+// Where one record of the old NAME2.DAT went.
+struct OldNameUse {
+  std::string stored;           // the whole name field as stored, without trailing NULs
+  std::string read;             // as the rules read it (at most 16 characters)
+  std::vector<NameForm> forms;  // in the order first met
+  std::size_t emptied = 0;      // uses whose level four the USA removal emptied
+  RecordRefs records;           // every record that uses it
 };
 
 struct ChangeLog {
@@ -39,14 +82,18 @@ struct ChangeLog {
   std::size_t individualsDeleted = 0;
   std::size_t marriagesProcessed = 0;
   std::size_t marriagesDeleted = 0;
-  // Each distinct edit with the number of slots it changed.
-  std::map<NameEdit, std::size_t> edits;
+  // Each distinct edit with the records where it changed a name.
+  std::map<NameEdit, RecordRefs> edits;
   std::array<std::size_t, kUsaPlaceCount> usaSet{};
   std::array<std::size_t, kUsaPlaceCount> usaEmptied{};
-  // Names of the old file that no undeleted record used, in key order.
-  std::vector<std::string> unusedNames;
-  // New records that several spellings share, in record order.
-  std::vector<CaseVariants> caseVariants;
+  // By record number of the old name file (entry 0, the header, unused):
+  // an old name that no undeleted record uses has no forms, unless it is a
+  // name the run puts in itself ("NAME", "USA" with '5'), which it joins.
+  std::vector<OldNameUse> oldNames;
+  // The stored spelling of each record of the new name file (entry 0 unused).
+  std::vector<std::string> newNames;
+  // Records 1 ("NAME") and, with '5', 2 ("USA"), which the run puts in itself.
+  std::size_t seededNames = 1;
 };
 
 }  // namespace treskavine

@@ -1,8 +1,12 @@
 #include "run/change_report.h"
 
+#include <algorithm>
 #include <sstream>
+#include <tuple>
 
+#include "run/version.h"
 #include "text/code_page_437.h"
+#include "text/text.h"
 
 namespace treskavine {
 
@@ -52,6 +56,7 @@ void writeHeading(std::ostream& out, std::time_t when, const std::string& dataPa
     out << "Changes made by treskavine\n\n";
     out << "Run:            " << stamp << '\n';
   }
+  out << "Program:        " << kProgramVersion << '\n';
   out << "Data directory: " << dataPath << '\n';
   out << "Edits chosen:";
   bool any = false;
@@ -77,10 +82,59 @@ void writeHeading(std::ostream& out, std::time_t when, const std::string& dataPa
   }
 }
 
-void writeFigures(std::ostream& out, const RebuildResult& result) {
+// A name as a list shows it first: upper-cased as the name key is (a to z),
+// ties by the bytes.
+bool listedBefore(const std::string& a, const std::string& b) {
+  return std::forward_as_tuple(upperCased(a), a) < std::forward_as_tuple(upperCased(b), b);
+}
+
+// "(3 records: 4, 9, M2)": how many records, and the first five (an MRIN
+// marked M).
+std::string recordsText(std::size_t count, const std::vector<std::uint32_t>& shown) {
+  std::string text = "(" + std::to_string(count) + (count == 1 ? " record: " : " records: ");
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i != 0) text += ", ";
+    if (shown[i] & kMarriageRecordBit) text += 'M';
+    text += std::to_string(shown[i] & ~kMarriageRecordBit);
+  }
+  if (count > shown.size()) text += ", ...";
+  return text + ")";
+}
+
+std::string recordsText(const RecordRefs& refs) {
+  const std::size_t shown = std::min(refs.count, RecordRefs::kShown);
+  return recordsText(refs.count,
+                     std::vector<std::uint32_t>(refs.first.begin(), refs.first.begin() + shown));
+}
+
+// The lowest five records of several lists, each counted once.
+std::vector<std::uint32_t> lowestRecords(const std::vector<const RecordRefs*>& lists) {
+  std::vector<std::uint32_t> all;
+  for (const RecordRefs* refs : lists) {
+    all.insert(all.end(), refs->first.begin(),
+               refs->first.begin() + std::min(refs->count, RecordRefs::kShown));
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  if (all.size() > RecordRefs::kShown) all.resize(RecordRefs::kShown);
+  return all;
+}
+
+const char* kMergeCauseWords[kMergeCauseCount] = {"by an edit", "by the 16-character cut",
+                                                  "by letter case", "spelt alike"};
+
+// Why the old name `other` shares a new record with `first`, the old name
+// that made it: the first step after which they are equal.
+MergeCause causeOf(const OldNameUse& first, const NameForm& firstForm, const OldNameUse& other,
+                   const NameForm& otherForm) {
+  if (other.stored == first.stored) return MergeCause::kSameSpelling;
+  if (other.read == first.read) return MergeCause::kCut;
+  if (otherForm.text == firstForm.text) return MergeCause::kEdit;
+  return MergeCause::kLetterCase;
+}
+
+void writeFigures(std::ostream& out, const RebuildResult& result, const ChangeFigures& f) {
   const ChangeLog& log = result.changes;
-  std::size_t merged = 0;
-  for (const CaseVariants& group : log.caseVariants) merged += group.merged.size();
   out << "\nFigures\n";
   out << "  Individual records processed:  " << log.individualsProcessed
       << ", skipped as deleted: " << log.individualsDeleted << '\n';
@@ -90,23 +144,45 @@ void writeFigures(std::ostream& out, const RebuildResult& result) {
   } else {
     out << "  Marriage records: none to process\n";
   }
-  out << "  Names in the old NAME2.DAT:    " << result.oldNameCount - 1 << '\n';
-  out << "  Names in the new NAME2.DAT:    " << result.newNameCount - 1 << '\n';
-  out << "  Unused names dropped:          " << log.unusedNames.size() << '\n';
-  out << "  Case variants merged:          " << merged << (merged == 1 ? " spelling" : " spellings")
-      << " into " << log.caseVariants.size()
-      << (log.caseVariants.size() == 1 ? " record\n" : " records\n");
+  out << "  Names in the old NAME2.DAT:    " << f.oldNames << '\n';
+  out << "  Names in the new NAME2.DAT:    " << f.newNames << '\n';
+  out << "  Names the run puts in itself:  " << f.seededAlone
+      << "  (\"NAME\", and \"USA\" with edit 5, where no old name went)\n";
+  out << "  Unused names dropped:          " << f.unused << '\n';
+  out << "  Names emptied wherever used:   " << f.emptied << "  (level four \"USA\" removed)\n";
+  out << "  Old names merged into another: " << f.merged << "  (";
+  bool first = true;
+  for (std::size_t cause = 0; cause < kMergeCauseCount; ++cause) {
+    if (cause == static_cast<std::size_t>(MergeCause::kSameSpelling) && f.mergedBy[cause] == 0) {
+      continue;
+    }
+    out << (first ? "" : ", ") << kMergeCauseWords[cause] << ' ' << f.mergedBy[cause];
+    first = false;
+  }
+  out << ")\n";
+  out << "  Old names kept in more than one form: " << f.keptInForms << ", making " << f.extraForms
+      << (f.extraForms == 1 ? " more record\n" : " more records\n");
+  out << "  Old names = new names - put in itself + unused + emptied + merged - more records:\n";
+  out << "    " << f.oldNames << " = " << f.newNames << " - " << f.seededAlone << " + " << f.unused
+      << " + " << f.emptied << " + " << f.merged << " - " << f.extraForms << '\n';
+  out << "  Records are given by RIN, the first five; M marks the MRIN of a marriage.\n";
 }
 
 void writeEdits(std::ostream& out, const ChangeLog& log) {
   for (std::size_t kind = 0; kind < std::size(kEditKindTitles); ++kind) {
-    bool titled = false;
-    for (const auto& [edit, slots] : log.edits) {
-      if (static_cast<std::size_t>(edit.kind) != kind) continue;
-      if (!titled) out << "\nNames changed by the " << kEditKindTitles[kind] << " edit\n";
-      titled = true;
-      out << "  " << quoted(edit.before) << " -> " << quoted(edit.after) << "  (" << slots
-          << (slots == 1 ? " slot)\n" : " slots)\n");
+    std::vector<std::pair<const NameEdit*, const RecordRefs*>> entries;
+    for (const auto& [edit, records] : log.edits) {
+      if (static_cast<std::size_t>(edit.kind) == kind) entries.emplace_back(&edit, &records);
+    }
+    if (entries.empty()) continue;
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      return listedBefore(a.first->before, b.first->before);
+    });
+    out << "\nNames changed by the " << kEditKindTitles[kind] << " edit\n";
+    for (const auto& [edit, records] : entries) {
+      out << "  " << quoted(edit->before) << " -> " << quoted(edit->after);
+      if (!edit->kept.empty()) out << ", kept as " << quoted(edit->kept);
+      out << "  " << recordsText(*records) << '\n';
     }
   }
   for (const auto* counts : {&log.usaSet, &log.usaEmptied}) {
@@ -122,31 +198,170 @@ void writeEdits(std::ostream& out, const ChangeLog& log) {
   }
 }
 
-void writeNameLists(std::ostream& out, const ChangeLog& log) {
-  if (!log.unusedNames.empty()) {
-    out << "\nUnused names dropped, in key order\n";
-    for (const std::string& name : log.unusedNames) out << "  " << quoted(name) << '\n';
+void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures& f) {
+  // Names cut to the 16 characters a record keeps.
+  std::vector<const OldNameUse*> cut;
+  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
+    const OldNameUse& use = log.oldNames[p];
+    if (use.records.count != 0 && use.stored != use.read) cut.push_back(&use);
   }
-  if (!log.caseVariants.empty()) {
-    out << "\nCase variants that now share one record (the spelling kept first)\n";
-    for (const CaseVariants& group : log.caseVariants) {
-      out << "  " << quoted(group.kept);
-      for (const std::string& other : group.merged) out << ", " << quoted(other);
-      out << '\n';
+  std::stable_sort(cut.begin(), cut.end(),
+                   [](auto* a, auto* b) { return listedBefore(a->stored, b->stored); });
+  if (!cut.empty()) {
+    out << "\nNames cut to the 16 characters that a name record keeps\n";
+    for (const OldNameUse* use : cut) {
+      out << "  " << quoted(use->stored) << " -> " << quoted(use->read) << "  "
+          << recordsText(use->records) << '\n';
     }
+  }
+
+  std::vector<const MergedName*> merges;
+  for (const MergedName& m : f.mergedNames) {
+    if (m.cause != MergeCause::kLetterCase) merges.push_back(&m);
+  }
+  std::stable_sort(merges.begin(), merges.end(), [&](auto* a, auto* b) {
+    return listedBefore(log.oldNames[a->oldRecord].stored, log.oldNames[b->oldRecord].stored);
+  });
+  if (!merges.empty()) {
+    out << "\nOld names merged into the record of an earlier name (name before -> name kept)\n";
+    for (const MergedName* m : merges) {
+      const OldNameUse& use = log.oldNames[m->oldRecord];
+      std::string records = recordsText(use.forms[m->form].records);
+      out << "  " << quoted(use.stored) << " -> " << quoted(log.newNames[m->newRecord])
+          << "  (with " << quoted(log.oldNames[m->firstOldRecord].stored) << ", "
+          << kMergeCauseWords[static_cast<std::size_t>(m->cause)] << "; " << records.substr(1)
+          << '\n';
+    }
+  }
+
+  // Case variants, one line per new record: the spelling kept, then the
+  // spellings that the old names merged into it by letter case were looked
+  // up with.
+  std::map<std::uint32_t, std::vector<const MergedName*>> variants;
+  for (const MergedName& m : f.mergedNames) {
+    if (m.cause == MergeCause::kLetterCase) variants[m.newRecord].push_back(&m);
+  }
+  std::vector<std::pair<std::string, std::string>> variantLines;  // kept spelling, line
+  for (const auto& [record, merged] : variants) {
+    const std::string& kept = log.newNames[record];
+    std::vector<std::string> spellings;
+    std::vector<const RecordRefs*> records;
+    std::size_t uses = 0;
+    for (const MergedName* m : merged) {
+      const NameForm& form = log.oldNames[m->oldRecord].forms[m->form];
+      if (form.text != kept) spellings.push_back(form.text);
+      records.push_back(&form.records);
+      uses += form.records.count;
+    }
+    std::sort(spellings.begin(), spellings.end(), listedBefore);
+    spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
+    std::string line = "  " + quoted(kept);
+    for (const std::string& spelling : spellings) line += ", " + quoted(spelling);
+    const std::vector<std::uint32_t> lowest = lowestRecords(records);
+    line += "  (" + std::to_string(spellings.size() + 1) + " spellings; records: ";
+    for (std::size_t i = 0; i < lowest.size(); ++i) {
+      if (i != 0) line += ", ";
+      if (lowest[i] & kMarriageRecordBit) line += 'M';
+      line += std::to_string(lowest[i] & ~kMarriageRecordBit);
+    }
+    if (uses > lowest.size()) line += ", ...";
+    variantLines.emplace_back(kept, line + ")");
+  }
+  std::stable_sort(variantLines.begin(), variantLines.end(),
+                   [](const auto& a, const auto& b) { return listedBefore(a.first, b.first); });
+  if (!variantLines.empty()) {
+    out << "\nCase variants that now share one record (the spelling kept first)\n";
+    for (const auto& entry : variantLines) out << entry.second << '\n';
+  }
+
+  std::vector<const OldNameUse*> forms;
+  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
+    if (log.oldNames[p].forms.size() > 1) forms.push_back(&log.oldNames[p]);
+  }
+  std::stable_sort(forms.begin(), forms.end(),
+                   [](auto* a, auto* b) { return listedBefore(a->stored, b->stored); });
+  if (!forms.empty()) {
+    out << "\nOld names kept in more than one form (an edit applied at some places only)\n";
+    for (const OldNameUse* use : forms) {
+      out << "  " << quoted(use->stored) << " ->";
+      for (std::size_t i = 0; i < use->forms.size(); ++i) {
+        out << (i == 0 ? " " : ", ") << quoted(log.newNames[use->forms[i].newRecord]);
+      }
+      out << "  " << recordsText(use->records) << '\n';
+    }
+  }
+
+  std::vector<const std::string*> unused;
+  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
+    const OldNameUse& use = log.oldNames[p];
+    if (use.forms.empty() && use.emptied == 0) unused.push_back(&use.stored);
+  }
+  std::stable_sort(unused.begin(), unused.end(),
+                   [](auto* a, auto* b) { return listedBefore(*a, *b); });
+  if (!unused.empty()) {
+    out << "\nUnused names dropped, in key order\n";
+    for (const std::string* name : unused) out << "  " << quoted(*name) << '\n';
   }
 }
 
 }  // namespace
+
+ChangeFigures changeFiguresOf(const RebuildResult& result) {
+  const ChangeLog& log = result.changes;
+  ChangeFigures f;
+  f.oldNames = result.oldNameCount - 1;
+  f.newNames = result.newNameCount - 1;
+  struct Preimage {
+    std::size_t order;
+    std::size_t oldRecord;
+    std::size_t form;
+  };
+  std::vector<std::vector<Preimage>> preimages(log.newNames.size());
+  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
+    const OldNameUse& use = log.oldNames[p];
+    if (use.forms.empty()) {
+      ++(use.emptied == 0 ? f.unused : f.emptied);
+      continue;
+    }
+    if (use.forms.size() > 1) {
+      ++f.keptInForms;
+      f.extraForms += use.forms.size() - 1;
+    }
+    for (std::size_t i = 0; i < use.forms.size(); ++i) {
+      preimages[use.forms[i].newRecord].push_back({use.forms[i].order, p, i});
+    }
+  }
+  for (std::size_t r = 1; r < preimages.size(); ++r) {
+    std::vector<Preimage>& olds = preimages[r];
+    if (olds.empty()) {
+      if (r <= log.seededNames) ++f.seededAlone;
+      continue;
+    }
+    std::sort(olds.begin(), olds.end(),
+              [](const Preimage& a, const Preimage& b) { return a.order < b.order; });
+    const OldNameUse& first = log.oldNames[olds[0].oldRecord];
+    for (std::size_t i = 1; i < olds.size(); ++i) {
+      const OldNameUse& other = log.oldNames[olds[i].oldRecord];
+      const MergeCause cause =
+          causeOf(first, first.forms[olds[0].form], other, other.forms[olds[i].form]);
+      f.mergedNames.push_back({olds[i].oldRecord, static_cast<std::uint32_t>(r), olds[i].form,
+                               olds[0].oldRecord, cause});
+      ++f.mergedBy[static_cast<std::size_t>(cause)];
+      ++f.merged;
+    }
+  }
+  return f;
+}
 
 std::string writeChangeReport(std::time_t when, const std::string& dataPath,
                               const EditChoices& choices, const RebuildResult& result,
                               ChangeReportKind kind) {
   std::ostringstream out;
   writeHeading(out, when, dataPath, choices, kind);
-  writeFigures(out, result);
+  const ChangeFigures figures = changeFiguresOf(result);
+  writeFigures(out, result, figures);
   writeEdits(out, result.changes);
-  writeNameLists(out, result.changes);
+  writeNameLists(out, result.changes, figures);
   return out.str();
 }
 

@@ -19,11 +19,10 @@
 #include "run/program_flow.h"
 #include "run/restore_command.h"
 #include "run/survey_command.h"
+#include "run/version.h"
 #include "storage/file_system.h"
 
 namespace {
-
-constexpr const char* kVersion = "treskavine 2.3a";
 
 constexpr const char* kUsage =
     "Usage: treskavine            run the dialogue (keys from a terminal or a pipe)\n"
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::any_of(arguments.begin(), arguments.end(), isVersion)) {
-    std::cout << kVersion << '\n';
+    std::cout << treskavine::kProgramVersion << '\n';
     return 0;
   }
   if (arguments.empty()) return runDialogue(false);

@@ -59,7 +59,8 @@ std::string storedForm(const NameText& name) {
   return std::string(stored.begin(), stored.end());
 }
 
-// One pass over a record file, rewriting its records in place.
+// One pass over a record file, rewriting its records in place, and noting
+// in the change log where every old name went.
 class Pass {
  public:
   Pass(const OldNameFile& oldNames, const EditChoices& choices, NameTree& tree, ChangeLog& log)
@@ -68,7 +69,7 @@ class Pass {
         tree_(tree),
         log_(log),
         newPointerOf_(oldNames.recordCount(), 0),
-        used_(oldNames.recordCount(), false),
+        unchangedForm_(oldNames.recordCount(), kNoForm),
         memo_(oldNames) {
     for (const RecordLayout* layout : {&kIndividualLayout, &kMarriageLayout}) {
       for (std::size_t i = 0; i < layout->slots.size(); ++i) {
@@ -76,6 +77,8 @@ class Pass {
             editStageCovers(layout->kind, static_cast<int>(i + 1), choices);
       }
     }
+    log_.oldNames.resize(oldNames.recordCount());
+    log_.seededNames = tree.recordCount() - 1;
   }
 
   template <typename Report>
@@ -91,11 +94,12 @@ class Pass {
         continue;
       }
       ++(individuals ? log_.individualsProcessed : log_.marriagesProcessed);
+      record_ = static_cast<std::uint32_t>(n) | (individuals ? 0 : kMarriageRecordBit);
       for (std::size_t i = 0; i < layout.slots.size(); ++i) {
         const SlotOffsets offsets = layout.slots[i];
         const NamePointer old = decodeNamePointer(record[offsets.low], record[offsets.high]);
         if (old == 0) continue;
-        used_[old] = true;
+        log_.oldNames[old].records.add(record_);
         const NamePointer renumbered =
             covered_[layout.kind == RecordKind::kMarriage][i]
                 ? editedPointer(layout.kind, static_cast<int>(i + 1), record, old, flags)
@@ -110,31 +114,42 @@ class Pass {
     }
   }
 
-  // The names of the old file that no undeleted record used, in key order.
-  std::vector<std::string> unusedNames() const {
-    std::vector<std::pair<std::string, std::string>> unused;  // key, name
-    for (std::size_t p = 1; p < used_.size(); ++p) {
-      if (used_[p]) continue;
-      const NameText& name = oldNames_.readNameText(static_cast<NamePointer>(p));
-      unused.emplace_back(upperCased(name), visibleName(name));
+  // After both passes: the names of every old record, the names that no
+  // record used joined to a record the run put in itself when they are its
+  // name, and the spellings of the new records.
+  void finish() {
+    for (std::size_t p = 1; p < log_.oldNames.size(); ++p) {
+      OldNameUse& use = log_.oldNames[p];
+      use.stored = visibleName(oldNames_.fullNameText(p));
+      use.read = p <= kMaxNamePointer
+                     ? visibleName(oldNames_.readNameText(static_cast<NamePointer>(p)))
+                     : use.stored;
+      if (!use.forms.empty() || use.emptied != 0 || p > kMaxNamePointer) continue;
+      const StoredName key = keyOf(oldNames_.readNameText(static_cast<NamePointer>(p)));
+      for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
+        if (key == keyOf(NameText(tree_.storedName(seeded)))) {
+          use.forms.push_back({seeded, use.read, order_++, {}});
+        }
+      }
     }
-    std::sort(unused.begin(), unused.end());
-    std::vector<std::string> names;
-    for (auto& entry : unused) names.push_back(std::move(entry.second));
-    return names;
-  }
-
-  std::vector<CaseVariants> caseVariants() const {
-    std::vector<CaseVariants> groups;
-    for (const auto& [pointer, spellings] : variants_) {
-      groups.push_back({visibleName(tree_.storedName(pointer)),
-                        std::vector<std::string>(spellings.begin(), spellings.end())});
+    log_.newNames.resize(tree_.recordCount());
+    for (std::size_t r = 1; r < tree_.recordCount(); ++r) {
+      log_.newNames[r] = visibleName(tree_.storedName(static_cast<NamePointer>(r)));
     }
-    return groups;
   }
 
  private:
   using LevelFours = std::array<NamePointer, 4>;
+  static constexpr std::uint32_t kNoForm = ~0u;
+
+  // The 16 stored characters upper-cased (a to z), as the name tree keys them.
+  static StoredName keyOf(const NameText& name) {
+    StoredName key = storedNameOf(name);
+    for (char& c : key) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+  }
 
   // The level-four pointers of the birth, christening, death and burial
   // place, or of the marriage place alone.
@@ -157,20 +172,31 @@ class Pass {
     }
   }
 
-  // Finds or adds `name`, noting a spelling that differs from the one the
-  // record keeps.
-  NamePointer lookUp(const NameText& name) {
-    const NamePointer pointer = tree_.findOrInsertName(name);
-    const std::string stored = storedForm(name);
-    if (stored != tree_.storedName(pointer)) variants_[pointer].insert(visibleName(stored));
-    return pointer;
+  // The form of old name `old` that went into new record `pointer` with
+  // `name`: found or added, as its index in the old name's list.
+  std::uint32_t formOf(NamePointer old, NamePointer pointer, const NameText& name) {
+    std::vector<NameForm>& forms = log_.oldNames[old].forms;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      if (forms[i].newRecord == pointer) return static_cast<std::uint32_t>(i);
+    }
+    forms.push_back({pointer, visibleName(storedForm(name)), order_++, {}});
+    return static_cast<std::uint32_t>(forms.size() - 1);
+  }
+
+  void countUse(NamePointer old, std::uint32_t form) {
+    log_.oldNames[old].forms[form].records.add(record_);
   }
 
   // A name carried over unchanged gets the same record wherever it stands,
   // so the lookup is made once per old record number.
   NamePointer pointerOf(NamePointer old) {
     std::uint32_t& known = newPointerOf_[old];
-    if (known == 0) known = lookUp(oldNames_.readNameText(old));
+    if (known == 0) {
+      const NameText& name = oldNames_.readNameText(old);
+      known = tree_.findOrInsertName(name);
+      unchangedForm_[old] = formOf(old, static_cast<NamePointer>(known), name);
+    }
+    countUse(old, unchangedForm_[old]);
     return static_cast<NamePointer>(known);
   }
 
@@ -182,8 +208,10 @@ class Pass {
   struct EditOutcome {
     NamePointer pointer;  // 0 for a level four that the USA removal empties
     UsaFlags flagsSet;
-    std::size_t* countyCount;  // the change log's entries the slot counts in
-    std::size_t* stateCount;
+    RecordRefs* countyEdit;  // the change log's entries the slot counts in
+    RecordRefs* stateEdit;
+    bool unchanged;      // carried over as stored: pointerOf counts the use
+    std::uint32_t form;  // else the old name's form it counts in
   };
 
   std::uint32_t contextKey(RecordKind kind, int slot, std::span<const std::uint8_t> record,
@@ -218,9 +246,15 @@ class Pass {
     for (std::size_t i = 0; i < flags.flags.size(); ++i) {
       if (outcome.flagsSet.flags[i] == 'Y') flags.flags[i] = 'Y';
     }
-    if (outcome.countyCount != nullptr) ++*outcome.countyCount;
-    if (outcome.stateCount != nullptr) ++*outcome.stateCount;
-    if (emptiesLevelFour(outcome)) ++log_.usaEmptied[usaPlaceOf(kind, slot)];
+    if (emptiesLevelFour(outcome)) {
+      ++log_.usaEmptied[usaPlaceOf(kind, slot)];
+      ++log_.oldNames[old].emptied;
+      return 0;
+    }
+    if (outcome.unchanged) return pointerOf(old);
+    if (outcome.countyEdit != nullptr) outcome.countyEdit->add(record_);
+    if (outcome.stateEdit != nullptr) outcome.stateEdit->add(record_);
+    countUse(old, outcome.form);
     return outcome.pointer;
   }
 
@@ -229,7 +263,7 @@ class Pass {
     const NameText& stored = oldNames_.readNameText(old);
     NameText working = stored;
     NameText afterCounty;
-    EditOutcome outcome{0, UsaFlags{}, nullptr, nullptr};
+    EditOutcome outcome{0, UsaFlags{}, nullptr, nullptr, false, kNoForm};
     SlotContext context{kind, slot, record, oldNames_, choices_};
     context.memo = &memo_;
     runEditStage(context, working, outcome.flagsSet, &afterCounty);
@@ -237,18 +271,25 @@ class Pass {
     // not added to the new name file.
     if (emptiesLevelFour(outcome)) return outcome;
     if (working == stored) {
-      outcome.pointer = pointerOf(old);
+      outcome.unchanged = true;
       return outcome;
     }
+    outcome.pointer = tree_.findOrInsertName(working);
+    outcome.form = formOf(old, outcome.pointer, working);
+    // The spelling the file keeps, when the record was made for another.
+    const std::string after = visibleName(storedForm(working));
+    const std::string keptSpelling = visibleName(tree_.storedName(outcome.pointer));
+    const std::string kept = keptSpelling == after ? std::string() : keptSpelling;
+    const bool stateChanged = working != afterCounty;
     if (afterCounty != stored) {
-      outcome.countyCount = &logEntry(EditKind::kCountyTerm, stored, afterCounty);
+      outcome.countyEdit = &logEntry(EditKind::kCountyTerm, stored, afterCounty,
+                                     stateChanged ? std::string() : kept);
     }
-    if (working != afterCounty) {
-      outcome.stateCount =
+    if (stateChanged) {
+      outcome.stateEdit =
           &logEntry(choices_.stateEdit == '4' ? EditKind::kPostalCode : EditKind::kStateName,
-                    afterCounty, working);
+                    afterCounty, working, kept);
     }
-    outcome.pointer = lookUp(working);
     return outcome;
   }
 
@@ -266,9 +307,11 @@ class Pass {
     return static_cast<std::size_t>((slot - 6) / 4);
   }
 
-  // The change log's count for one edit; std::map keeps it in place.
-  std::size_t& logEntry(EditKind kind, const NameText& before, const NameText& after) {
-    return log_.edits[NameEdit{kind, visibleName(before), visibleName(storedForm(after))}];
+  // The change log's entry for one edit; std::map keeps it in place.
+  RecordRefs& logEntry(EditKind kind, const NameText& before, const NameText& after,
+                       std::string kept) {
+    return log_.edits[NameEdit{kind, visibleName(before), visibleName(storedForm(after)),
+                               std::move(kept)}];
   }
 
   const OldNameFile& oldNames_;
@@ -276,12 +319,14 @@ class Pass {
   NameTree& tree_;
   ChangeLog& log_;
   std::vector<std::uint32_t> newPointerOf_;
-  std::vector<bool> used_;
-  std::map<NamePointer, std::set<std::string>> variants_;
+  // Per old record: its form for the uses that carry it over unchanged.
+  std::vector<std::uint32_t> unchangedForm_;
   PlaceMemo memo_;
   std::unordered_map<std::uint32_t, EditOutcome> outcomes_;
   // Per record kind and slot: whether any rule takes the slot up.
   std::array<std::array<bool, kIndividualSlots.size()>, 2> covered_{};
+  std::uint32_t record_ = 0;  // the record in hand, as RecordRefs count it
+  std::size_t order_ = 0;     // forms made so far
 };
 
 }  // namespace
@@ -326,8 +371,7 @@ RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choice
   tree.finish();
   result.oldNameCount = oldNames.recordCount();
   result.newNameCount = tree.recordCount();
-  result.changes.unusedNames = pass.unusedNames();
-  result.changes.caseVariants = pass.caseVariants();
+  pass.finish();
   result.newFiles.names = tree.takeBytes();
   return result;
 }

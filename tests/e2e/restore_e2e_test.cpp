@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <tuple>
@@ -131,9 +132,10 @@ constexpr const char* kPlaceNames[] = {"birth", "christening", "death", "burial"
 
 // Edits by kind ("county term", "state name"), name before and name after
 // (upper-cased a to z: the record may keep another spelling of it), each
-// with its number of slots; level-four changes by place.
+// with its number of records; level-four changes by place.
 struct ChangesFound {
   std::map<std::tuple<std::string, std::string, std::string>, std::size_t> edits;
+  std::map<std::tuple<std::string, std::string, std::string>, std::set<std::string>> editRecords;
   std::map<std::string, std::size_t> usaSet, usaEmptied;
   std::vector<std::string> problems;
 };
@@ -178,21 +180,25 @@ ChangesFound changesInTheFiles(const std::map<std::string, std::vector<std::uint
             found.problems.push_back(where + " at level four, but not to USA or empty");
           }
         } else if (level == kCountyLevel || level == kStateLevel) {
-          ++found.edits[{level == kCountyLevel ? "county term" : "state name",
-                         codePage437ToUtf8(before), upperCasedAtoZ(codePage437ToUtf8(after))}];
+          found
+              .editRecords[{level == kCountyLevel ? "county term" : "state name",
+                            codePage437ToUtf8(before), upperCasedAtoZ(codePage437ToUtf8(after))}]
+              .insert(file + std::to_string(n));
         } else {
           found.problems.push_back(where + " where no edit was chosen");
         }
       }
     }
   }
+  for (const auto& [edit, records] : found.editRecords) found.edits[edit] = records.size();
   return found;
 }
 
 // What changes.txt says, in the same terms.
 ChangesFound changesInTheReport(const std::string& report) {
   static const std::regex heading("Names changed by the (.*) edit");
-  static const std::regex edit("  \"(.*)\" -> \"(.*)\"  \\(([0-9]+) slots?\\)");
+  static const std::regex edit(
+      "  \"(.*)\" -> \"(.*?)\"(, kept as \"(.*)\")?  \\(([0-9]+) records?: .*\\)");
   static const std::regex usaCount("  ([a-z]+) places: ([0-9]+)");
   ChangesFound found;
   std::string section;
@@ -205,9 +211,14 @@ ChangesFound changesInTheReport(const std::string& report) {
       if (std::regex_match(line, match, heading)) section = match[1].str();
       continue;
     }
-    if (std::regex_match(line, match, edit)) {
-      found.edits[{section, match[1].str(), upperCasedAtoZ(match[2].str())}] +=
-          std::stoul(match[3].str());
+    const bool editSection =
+        section == "county term" || section == "state name" || section == "postal code";
+    if (editSection && std::regex_match(line, match, edit)) {
+      // An edit whose result the file keeps under the spelling it had shows
+      // no change in the files.
+      const std::string after = upperCasedAtoZ(match[2].str());
+      if (upperCasedAtoZ(match[1].str()) == after) continue;
+      found.edits[{section, match[1].str(), after}] += std::stoul(match[5].str());
     } else if (std::regex_match(line, match, usaCount)) {
       if (section == "Level four set to \"USA\"") {
         found.usaSet[match[1].str()] += std::stoul(match[2].str());

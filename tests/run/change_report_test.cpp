@@ -47,40 +47,78 @@ EditChoices allEdits() {
   return choices;
 }
 
-TEST(ChangeLog, CountsEveryDistinctEditBySlotsAndTheUsaPointersByPlace) {
+std::size_t usa(const std::array<std::size_t, kUsaPlaceCount>& counts, UsaPlace place) {
+  return counts[static_cast<std::size_t>(place)];
+}
+
+// The identity that the report states, checked on the figures and on the
+// files: old and new are the record counts of the two name files.
+void expectFiguresAddUp(const RebuildResult& result) {
+  const ChangeFigures f = changeFiguresOf(result);
+  EXPECT_EQ(f.oldNames, result.oldNameCount - 1);
+  EXPECT_EQ(f.newNames, result.newFiles.names.size() / kNameRecordSize - 1);
+  EXPECT_EQ(f.oldNames + f.seededAlone + f.extraForms,
+            f.newNames + f.unused + f.emptied + f.merged);
+  std::size_t byCause = 0;
+  for (const std::size_t n : f.mergedBy) byCause += n;
+  EXPECT_EQ(byCause, f.merged);
+  EXPECT_EQ(f.mergedNames.size(), f.merged);
+}
+
+TEST(ChangeLog, CountsEveryDistinctEditByRecordsAndTheUsaPointersByPlace) {
   NullProgress progress;
   const RebuildResult result = rebuildDataFiles(sample(), allEdits(), progress);
   const ChangeLog& log = result.changes;
   const std::map<NameEdit, std::size_t> expected = {
-      {{EditKind::kCountyTerm, "Sangamon", "Sangamon Co."}, 2},
-      {{EditKind::kCountyTerm, "Cook", "Cook Co."}, 1},
-      {{EditKind::kStateName, "Illinois", "IL"}, 3},
+      {{EditKind::kCountyTerm, "Sangamon", "Sangamon Co.", ""}, 2},
+      {{EditKind::kCountyTerm, "Cook", "Cook Co.", ""}, 1},
+      // Two records: birth and death place of the second count once.
+      {{EditKind::kStateName, "Illinois", "IL", ""}, 2},
   };
   EXPECT_EQ(log.edits.size(), expected.size());
-  for (const auto& [edit, slots] : expected) {
+  for (const auto& [edit, records] : expected) {
     const auto found = log.edits.find(edit);
     ASSERT_NE(found, log.edits.end()) << edit.before;
-    EXPECT_EQ(found->second, slots) << edit.before;
+    EXPECT_EQ(found->second.count, records) << edit.before;
   }
   // Birth places of both individuals, the death place of the second, the
   // marriage place ("Ill" is a run of ILLINOIS).
-  EXPECT_EQ(log.usaSet[static_cast<std::size_t>(UsaPlace::kBirth)], 2u);
-  EXPECT_EQ(log.usaSet[static_cast<std::size_t>(UsaPlace::kDeath)], 1u);
-  EXPECT_EQ(log.usaSet[static_cast<std::size_t>(UsaPlace::kMarriage)], 1u);
-  EXPECT_EQ(log.usaSet[static_cast<std::size_t>(UsaPlace::kBurial)], 0u);
+  EXPECT_EQ(usa(log.usaSet, UsaPlace::kBirth), 2u);
+  EXPECT_EQ(usa(log.usaSet, UsaPlace::kDeath), 1u);
+  EXPECT_EQ(usa(log.usaSet, UsaPlace::kMarriage), 1u);
+  EXPECT_EQ(usa(log.usaSet, UsaPlace::kBurial), 0u);
   EXPECT_EQ(log.individualsProcessed, 2u);
   EXPECT_EQ(log.individualsDeleted, 1u);
   EXPECT_EQ(log.marriagesProcessed, 1u);
+  expectFiguresAddUp(result);
 }
 
-TEST(ChangeLog, ListsUnusedNamesInKeyOrderAndMergedSpellings) {
+TEST(ChangeLog, MapsEveryOldNameToTheNewRecordsItsUsesBecame) {
   NullProgress progress;
   const RebuildResult result = rebuildDataFiles(sample(), EditChoices{}, progress);
-  EXPECT_EQ(result.changes.unusedNames, (std::vector<std::string>{"Unused", "Zed"}));
-  ASSERT_EQ(result.changes.caseVariants.size(), 1u);
-  EXPECT_EQ(result.changes.caseVariants[0].kept, "Smith");
-  EXPECT_EQ(result.changes.caseVariants[0].merged, (std::vector<std::string>{"SMITH"}));
-  EXPECT_TRUE(result.changes.edits.empty());
+  const ChangeLog& log = result.changes;
+  ASSERT_EQ(log.oldNames.size(), 10u);
+  // 1 NAME, 2 Smith (and SMITH), 3 Sangamon, 4 Illinois, 5 Cook, 6 Ill, 7 Müller
+  EXPECT_EQ(log.oldNames[1].forms.size(), 1u);
+  EXPECT_EQ(log.oldNames[1].forms[0].newRecord, 2u);
+  EXPECT_EQ(log.oldNames[5].forms[0].newRecord, 2u);
+  EXPECT_EQ(log.oldNames[5].forms[0].text, "SMITH");
+  EXPECT_TRUE(log.oldNames[4].forms.empty());
+  EXPECT_TRUE(log.oldNames[9].forms.empty());
+  EXPECT_EQ(log.oldNames[3].records.count, 2u);
+  EXPECT_EQ(log.oldNames[8].records.first[0], 1u | kMarriageRecordBit);
+  EXPECT_EQ(log.newNames[2], "Smith");
+  EXPECT_TRUE(log.edits.empty());
+  const ChangeFigures f = changeFiguresOf(result);
+  EXPECT_EQ(f.unused, 2u);
+  EXPECT_EQ(f.merged, 1u);
+  EXPECT_EQ(f.mergedBy[static_cast<std::size_t>(MergeCause::kLetterCase)], 1u);
+  EXPECT_EQ(f.seededAlone, 1u);  // no old name is NAME
+  expectFiguresAddUp(result);
+}
+
+bool holds(const std::string& report, const std::string& text) {
+  return report.find(text) != std::string::npos;
 }
 
 TEST(ChangeReport, ShowsChoicesFiguresEditsAndNamesInUtf8) {
@@ -88,23 +126,163 @@ TEST(ChangeReport, ShowsChoicesFiguresEditsAndNamesInUtf8) {
   const RebuildResult result = rebuildDataFiles(sample(), allEdits(), progress);
   const std::string report = writeChangeReport(0, "/data/paf/", allEdits(), result);
   for (const char* line : {
+           "Changes made by treskavine\n",
+           "Program:        treskavine 2.3a\n",
            "Data directory: /data/paf/",
            "1> Add the term 'Co.' to the County names.",
            "3> Replace full State names with Two Letter Postal Codes.",
            "5> Put 'USA' in level four for United States locations.",
            "County levels:  birth & death 2, christening 2, burial 2",
            "Individual records processed:  2, skipped as deleted: 1",
-           "Names in the old NAME2.DAT:    9",
-           "Unused names dropped:          2",
-           "Names changed by the county term edit\n  \"Cook\" -> \"Cook Co.\"  (1 slot)\n"
-           "  \"Sangamon\" -> \"Sangamon Co.\"  (2 slots)",
-           "Names changed by the state name edit\n  \"Illinois\" -> \"IL\"  (3 slots)",
+           "Names in the old NAME2.DAT:    9\n",
+           "Unused names dropped:          2\n",
+           "Names changed by the county term edit\n  \"Cook\" -> \"Cook Co.\"  (1 record: M1)\n"
+           "  \"Sangamon\" -> \"Sangamon Co.\"  (2 records: 1, 2)",
+           "Names changed by the state name edit\n  \"Illinois\" -> \"IL\"  (2 records: 1, 2)",
            "Level four set to \"USA\"\n  birth places: 2\n  death places: 1\n  marriage places: 1",
-           "Unused names dropped, in key order\n  \"Unused\"\n  \"Zed\"",
-           "\"Smith\", \"SMITH\"",
+           "Unused names dropped, in key order\n  \"Unused\"\n  \"Zed\"\n",
+           "  \"Smith\", \"SMITH\"  (2 spellings; records: 2)\n",
        }) {
-    EXPECT_NE(report.find(line), std::string::npos) << line << "\n---\n" << report;
+    EXPECT_TRUE(holds(report, line)) << line << "\n---\n" << report;
   }
+  EXPECT_FALSE(holds(report, "slot")) << report;
+  // The records the run puts in itself are no unused names.
+  EXPECT_FALSE(holds(report, "  \"NAME\"\n")) << report;
+  EXPECT_FALSE(holds(report, "  \"USA\"\n")) << report;
+}
+
+// Names of a run whose edits, cut and letter case merge old names, keep one
+// old name in two forms, and store an edit under a spelling met earlier.
+DataFiles mergingSample() {
+  DataFiles files;
+  // 1 NAME, 2 Mobile co., 3 Alabama, 4 Cook County, 5 Cook Co., 6 Ohio,
+  // 7 Jefferson Davis P, 8 Jefferson Davis, 9 cook co., 10 USA, 11 Zulu, 12 alpha
+  files.names = testing::makeNameFileBytes({"NAME", "Mobile co.", "Alabama", "Cook County",
+                                            "Cook Co.", "Ohio", "Jefferson Davis P",
+                                            "Jefferson Davis", "cook co.", "USA", "Zulu", "alpha"});
+  files.individuals.assign(92, 0);
+  // Mobile co. at level one first (kept as it is), then as a county.
+  appendRecord(files.individuals, makeIndividualRecord({{6, 2}, {7, 2}, {8, 3}}));
+  appendRecord(files.individuals, makeIndividualRecord({{7, 4}, {8, 6}, {9, 10}}));
+  appendRecord(files.individuals, makeIndividualRecord({{7, 5}, {8, 6}, {6, 6}}));
+  appendRecord(files.individuals, makeIndividualRecord({{1, 7}, {2, 8}, {3, 9}}));
+  for (int n = 0; n < 6; ++n) {
+    appendRecord(files.individuals, makeIndividualRecord({{7, 4}, {8, 6}}));
+  }
+  files.marriages.assign(28, 0);
+  appendRecord(files.marriages, makeMarriageRecord({{2, 4}, {3, 6}}));
+  return files;
+}
+
+EditChoices countyAndStateEdits() {
+  EditChoices choices = allEdits();
+  choices.usaEdit = '5';
+  return choices;
+}
+
+TEST(ChangeReport, ListsMergesFormsCutsAndTheSpellingKept) {
+  NullProgress progress;
+  const EditChoices choices = countyAndStateEdits();
+  const RebuildResult result = rebuildDataFiles(mergingSample(), choices, progress);
+  const std::string report = writeChangeReport(0, "/p/", choices, result);
+  for (const char* line : {
+           "  \"Mobile co.\" -> \"Mobile Co.\", kept as \"Mobile co.\"  (1 record: 1)\n",
+           "  \"Cook County\" -> \"Cook Co.\"  (8 records: 2, 5, 6, 7, 8, ...)\n",
+           "  \"Jefferson Davis P\" -> \"Jefferson Davis\"  (1 record: 4)\n",
+           "  \"Cook Co.\" -> \"Cook Co.\"  (with \"Cook County\", by an edit; 1 record: 3)\n",
+           "  \"Jefferson Davis\" -> \"Jefferson Davis\"  (with \"Jefferson Davis P\", by the "
+           "16-character cut; 1 record: 4)\n",
+           "  \"Cook Co.\", \"cook co.\"  (2 spellings; records: 4)\n",
+           "  \"Ohio\" -> \"OH\", \"Ohio\"  (9 records: 2, 3, 5, 6, 7, ...)\n",
+           "Unused names dropped, in key order\n  \"alpha\"\n  \"Zulu\"\n",
+           "Old names merged into another: 3  (by an edit 1, by the 16-character cut 1, by "
+           "letter case 1)\n",
+           "Old names kept in more than one form: 1, making 1 more record\n",
+           "    12 = 8 - 0 + 2 + 0 + 3 - 1\n",
+       }) {
+    EXPECT_TRUE(holds(report, line)) << line << "\n---\n" << report;
+  }
+  EXPECT_FALSE(holds(report, "  \"NAME\"\n")) << report;
+  EXPECT_FALSE(holds(report, "  \"USA\"\n")) << report;
+  expectFiguresAddUp(result);
+}
+
+TEST(ChangeReport, NamesTheProgramInAPreviewToo) {
+  NullProgress progress;
+  const RebuildResult result = rebuildDataFiles(sample(), EditChoices{}, progress);
+  const std::string preview =
+      writeChangeReport(0, "/p/", EditChoices{}, result, ChangeReportKind::kPreview);
+  EXPECT_TRUE(holds(preview, "\nProgram:        treskavine 2.3a\n")) << preview;
+}
+
+TEST(ChangeReport, AnOldNameFileOfMoreThan65536RecordsIsReportedWhole) {
+  // 65,537 records: the header, 65,536 names. Two are used; the last ones
+  // lie past the reach of a pointer and are unused names like any other.
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i <= 65536; ++i) names.push_back("N" + std::to_string(i));
+  DataFiles files;
+  files.names = testing::makeNameFileBytes(names);
+  files.individuals.assign(92, 0);
+  appendRecord(files.individuals, makeIndividualRecord({{1, 1}, {2, 65535}}));
+  files.marriages.assign(28, 0);
+  NullProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+  ASSERT_EQ(result.oldNameCount, 65537u);
+  const ChangeFigures f = changeFiguresOf(result);
+  EXPECT_EQ(f.oldNames, 65536u);
+  EXPECT_EQ(f.newNames, 3u);
+  EXPECT_EQ(f.unused, 65534u);
+  expectFiguresAddUp(result);
+  const std::string report = writeChangeReport(0, "/p/", EditChoices{}, result);
+  EXPECT_TRUE(holds(report, "    65536 = 3 - 1 + 65534 + 0 + 0 - 0\n")) << report.substr(0, 2000);
+  EXPECT_TRUE(holds(report, "  \"N65536\"\n"));
+  EXPECT_TRUE(holds(report, "  \"N65534\"\n"));
+  EXPECT_FALSE(holds(report, "  \"N65535\"\n"));
+  EXPECT_FALSE(holds(report, "  \"N1\"\n"));
+  // No header text among the names.
+  EXPECT_FALSE(holds(report, "  \"\"\n"));
+  std::size_t listed = 0;
+  for (std::size_t at = report.find("\n  \"N"); at != std::string::npos;
+       at = report.find("\n  \"N", at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, 65534u);
+}
+
+TEST(ChangeReport, ListsAreInKeyOrderWithTiesByTheBytes) {
+  DataFiles files;
+  files.names = testing::makeNameFileBytes({"b", "B", "a", "[", "Zed", "_x", "A"});
+  files.individuals.assign(92, 0);
+  appendRecord(files.individuals, makeIndividualRecord({{1, 7}}));
+  files.marriages.assign(28, 0);
+  NullProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+  const std::string report = writeChangeReport(0, "/p/", EditChoices{}, result);
+  // Upper-cased a to z: "A" < "B" = "b" < "ZED" < "[" < "_X"; B before b by
+  // its byte.
+  EXPECT_TRUE(holds(report,
+                    "Unused names dropped, in key order\n  \"a\"\n  \"B\"\n  \"b\"\n  "
+                    "\"Zed\"\n  \"[\"\n  \"_x\"\n"))
+      << report;
+}
+
+TEST(ChangeReport, EditEntriesShowTheFirstFiveRecordsIndividualsFirst) {
+  DataFiles files;
+  files.names = testing::makeNameFileBytes({"Cook", "Illinois"});
+  files.individuals.assign(92, 0);
+  for (int n = 0; n < 3; ++n) {
+    appendRecord(files.individuals, makeIndividualRecord({{7, 1}, {8, 2}, {15, 1}, {16, 2}}));
+  }
+  files.marriages.assign(28, 0);
+  for (int n = 0; n < 4; ++n) appendRecord(files.marriages, makeMarriageRecord({{2, 1}, {3, 2}}));
+  EditChoices choices = allEdits();
+  choices.stateEdit = ' ';
+  choices.usaEdit = ' ';
+  NullProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, choices, progress);
+  const std::string report = writeChangeReport(0, "/p/", choices, result);
+  EXPECT_TRUE(holds(report, "  \"Cook\" -> \"Cook Co.\"  (7 records: 1, 2, 3, M1, M2, ...)\n"))
+      << report;
 }
 
 TEST(CodePage437, UpperHalfBecomesUtf8AndControlsAreShown) {

@@ -8,7 +8,10 @@
 #include "paf/name_tree.h"
 #include "places/edit_stage.h"
 #include "places/usa_level_four.h"
+#include "run/change_report.h"
 #include "support/builders.h"
+#include "support/menu_combinations.h"
+#include "support/tricky_places.h"
 #include "text/text.h"
 #include "tools/paf_data_maker.h"
 
@@ -293,29 +296,6 @@ EditChoices choicesOfKeys(const std::string& keys) {
   return choices;
 }
 
-// Every combination of the edits, each with the level answers of
-// `levelSets` ("county answers:state answers", each place's county level
-// below its state level); the combinations without county or state edit
-// once.
-std::vector<std::string> menuCombinations(const std::vector<std::string>& levelSets) {
-  std::vector<std::string> menus;
-  for (const char* county : {"", "1", "2"}) {
-    for (const char* state : {"", "3", "4"}) {
-      for (const char* usa : {"", "5", "6"}) {
-        for (const std::string& levels : levelSets) {
-          std::string keys;
-          if (*county) keys += county + levels.substr(0, 3);
-          if (*state) keys += state + levels.substr(4, 3);
-          keys += usa;
-          menus.push_back(keys);
-          if (!*county && !*state) break;
-        }
-      }
-    }
-  }
-  return menus;
-}
-
 // The passes as the file formats describe them, with no shortcut: every
 // slot runs the whole edit stage and every name is looked up.
 DataFiles referenceRebuild(const DataFiles& files, const EditChoices& choices) {
@@ -389,160 +369,13 @@ TEST(Rebuild, RememberedEditsGiveTheBytesOfTheSlotBySlotPasses) {
 namespace treskavine {
 namespace {
 
-// Place names that have tripped a second run: state forms the edits and the
-// detection must see alike, county terms with punctuation, names of 16 and
-// 17 characters, case variants, foreign places.
-const std::vector<std::string> kTrickyPlaceNames = {
-    "Springfield",
-    "Texas",
-    "Tex.",
-    "TX",
-    "tx",
-    "Louis",
-    "St. Louis",
-    "La.",
-    "LA",
-    "Louisiana",
-    "Ohio",
-    "Ohio Valley",
-    "OHIO",
-    "W. Va.",
-    "WV",
-    "Ontario",
-    "ON",
-    "West Flanders",
-    "Washington DC",
-    "DC",
-    "Washington",
-    "WA",
-    "Mass.",
-    "Massa-Carrara",
-    "Kent",
-    "England",
-    "Canada",
-    "USA",
-    "usa",
-    "U.S.A.",
-    "United States",
-    "Co.",
-    "CO",
-    "Cook",
-    "Cook Co",
-    "Cook Co.",
-    "cook co.",
-    "COOK CO.",
-    "Cook County.",
-    "Cook Co., Il",
-    "Cook Co. Il",
-    "Hillsborough Cou",
-    "Hillsborough Coun",
-    "Hillsborough Coux",
-    "Abcdefghijk Texan",
-    "Abcdefghijkl Co.X",
-    "Jefferson Davis P",
-    "Jefferson Davis",
-    "Jefferson Davis ",
-    "Orleans Parish",
-    "Orleans Par.",
-    "Orleans",
-    "Orleans Co.",
-    "Abcdefghijklm",
-    "Abcdefghijkl",
-    "Abcdefghijklmnopq",
-    "Norfolk City",
-    "Carson City.",
-    "Mobile co.",
-    "Mobile Co.",
-    "Mobile",
-    "X Co",
-    "Lake Cox",
-    "Saint Charles",
-    "Calif.",
-    "CA",
-    "California",
-    "PE",
-    "Prince Edward Island",
-    "NT",
-    "GU",
-    "Guam",
-    "PR",
-    "Virgin Islands",
-    "AK",
-    "Alaska",
-    "Penna",
-    "Pennsylvania",
-    "N. Dak.",
-    "North Dakota",
-    "Nova Scotia",
-    "Quebec",
-    "District of Colu",
-    "District of Columbia",
-    "New York",
-    "York",
-    "Jersey",
-    "Texel",
-    "Louisville",
-    "Hawkes Bay",
-    "Wyong",
-    "Connacht",
-    "Indiana",
-    "IN",
-    "Ind.",
-    "Main",
-    "Maine",
-    "ME",
-    "Me.",
-    "Co. Cork",
-    "Cork",
-    "Bay Co.",
-    "Bay Co",
-    "Bay County",
-    "Bay",
-    "Red River Co.",
-    "Red River",
-    "Contra Costa Co.",
-    "Contra Costa Cou",
-    "Terrebonne Paris",
-    "Terrebonne Par.",
-    "Terrebonne",
-    "Saint Tammany",
-    "Saint Tammany Pa",
-};
-
-// A data set whose place slots hold any of the tricky names at any level.
-DataFiles trickyPlaceFiles(std::uint32_t seed) {
-  std::mt19937 random(seed);
-  DataFiles files;
-  files.names = makeNameFileBytes(kTrickyPlaceNames);
-  const auto anyName = [&] {
-    return static_cast<NamePointer>(random() % (kTrickyPlaceNames.size() + 1));
-  };
-  files.individuals.assign(92, 0);
-  for (int n = 0; n < 400; ++n) {
-    IndividualRecord r{};
-    for (int slot = 1; slot <= 24; ++slot) {
-      storeSlotPointer(r, anyName(), readIndividualSlot(slot, r).offsets);
-    }
-    appendRecord(files.individuals, r);
-  }
-  files.marriages.assign(28, 0);
-  for (int n = 0; n < 200; ++n) {
-    MarriageRecord r{};
-    for (int slot = 1; slot <= 5; ++slot) {
-      storeSlotPointer(r, anyName(), readMarriageSlot(slot, r).offsets);
-    }
-    appendRecord(files.marriages, r);
-  }
-  return files;
-}
-
 TEST(Rebuild, ASecondRunWithTheSameChoicesChangesNoByte) {
   const std::vector<std::string> levelSets = {"222:333", "322:433", "232:344",
                                               "223:334", "222:444", "233:344"};
   std::size_t cases = 0;
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-    const DataFiles files = trickyPlaceFiles(seed);
-    for (const std::string& keys : menuCombinations(levelSets)) {
+    const DataFiles files = testing::trickyPlaceFiles(seed);
+    for (const std::string& keys : testing::menuCombinations(levelSets)) {
       const EditChoices choices = choicesOfKeys(keys);
       RecordingProgress progress;
       const RebuildResult first = rebuildDataFiles(files, choices, progress);
@@ -550,6 +383,24 @@ TEST(Rebuild, ASecondRunWithTheSameChoicesChangesNoByte) {
       EXPECT_EQ(second.newFiles.names, first.newFiles.names) << keys << " seed " << seed;
       EXPECT_EQ(second.newFiles.individuals, first.newFiles.individuals) << keys;
       EXPECT_EQ(second.newFiles.marriages, first.newFiles.marriages) << keys;
+      // The figures add up on both runs, and the second has nothing to
+      // report but the names it keeps.
+      for (const RebuildResult* run : {&first, &second}) {
+        const ChangeFigures f = changeFiguresOf(*run);
+        EXPECT_EQ(f.oldNames + f.seededAlone + f.extraForms,
+                  f.newNames + f.unused + f.emptied + f.merged)
+            << keys;
+        EXPECT_EQ(f.newNames + 1, run->newFiles.names.size() / kNameRecordSize) << keys;
+      }
+      const ChangeFigures again = changeFiguresOf(second);
+      EXPECT_EQ(again.unused + again.emptied + again.merged + again.extraForms + again.seededAlone,
+                0u)
+          << keys;
+      // An edit the second run makes only finds the spelling the name has:
+      // the file keeps it as it was.
+      for (const auto& [edit, records] : second.changes.edits) {
+        EXPECT_EQ(edit.kept, edit.before) << keys << ": " << edit.before << " -> " << edit.after;
+      }
       ++cases;
     }
   }
