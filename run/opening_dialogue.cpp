@@ -70,18 +70,6 @@ void showWarningScreen(Console& console) {
 
 void waitForEnter(Console& console) { console.readLine(kDataPathCapacity); }
 
-void reportRecovery(Console& console, const std::string& path, RecoveryOutcome outcome) {
-  console.clearScreen();
-  console.moveTo(1, kMessageRow);
-  console.write("An interrupted run in " + path +
-                (outcome == RecoveryOutcome::kCompleted
-                     ? " was completed."
-                     : " was undone; your files are as they were."));
-  console.moveTo(28, 14);
-  console.write("Press <ENTER> to continue");
-  waitForEnter(console);
-}
-
 // A message of the path prompt that begins with a path, cut at the front of
 // the path so that the message keeps to one row from `column`.
 std::string withPath(const std::string& before, const std::string& path, const std::string& after,
@@ -89,6 +77,25 @@ std::string withPath(const std::string& before, const std::string& path, const s
   const std::size_t room = static_cast<std::size_t>(kScreenColumns - column);
   const std::size_t fixed = before.size() + after.size();
   return before + cutAtFront(path, room > fixed + 3 ? room - fixed : 3) + after;
+}
+
+// Row 12 says what became of the interrupted run, its path cut at the front
+// to keep to the row; after a completed run row 13 names its backup folder.
+void reportRecovery(Console& console, const std::string& path, RecoveryOutcome outcome,
+                    const std::string& backupFolder) {
+  const bool completed = outcome == RecoveryOutcome::kCompleted;
+  console.clearScreen();
+  console.moveTo(1, kMessageRow);
+  console.write(
+      withPath("An interrupted run in ", path,
+               completed ? " was completed." : " was undone; your files are as they were.", 1));
+  if (completed && !backupFolder.empty()) {
+    console.moveTo(1, kMessageRow + 1);
+    console.write("Your old files are saved in " + backupFolder);
+  }
+  console.moveTo(28, 14);
+  console.write("Press <ENTER> to continue");
+  waitForEnter(console);
 }
 
 void reportPendingRun(Console& console, const std::string& path) {
@@ -198,7 +205,7 @@ std::unique_ptr<DataDirectory> findDataDirectory(Console& console, OpeningState&
         state.dataPath, state.dryRun ? DirectoryAccess::kReadOnly : DirectoryAccess::kReplace);
     if (probe.recovery == RecoveryOutcome::kCompleted) state.completedInterruptedRun = true;
     if (probe.recovery != RecoveryOutcome::kNothingToDo) {
-      reportRecovery(console, state.dataPath, probe.recovery);
+      reportRecovery(console, state.dataPath, probe.recovery, probe.recoveredBackup);
     }
     switch (probe.result) {
       case ProbeResult::kFound: {

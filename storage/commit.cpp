@@ -916,9 +916,13 @@ void checkStaging(DirectoryWork& work, int directory, const Journal& journal,
 }  // namespace
 
 RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory) {
+  return finishOrUndoInterruptedRun(fileSystem, directory).outcome;
+}
+
+RecoveryResult finishOrUndoInterruptedRun(FileSystem& fileSystem, int directory) {
   DirectoryWork work(fileSystem, directory, LocationUnit::kRecovery);
   const std::optional<std::vector<std::uint8_t>> bytes = readJournal(work, directory);
-  if (!bytes) return RecoveryOutcome::kNothingToDo;
+  if (!bytes) return {RecoveryOutcome::kNothingToDo};
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   const std::optional<DecodedJournal> decoded = decodeJournal(text);
   if (!decoded) {
@@ -927,7 +931,7 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory) {
     // Torn while it was written: the commit had done nothing else yet.
     work.syncDirectory();
     work.removeJournal();
-    return RecoveryOutcome::kUndone;
+    return {RecoveryOutcome::kUndone};
   }
   const Journal& journal = decoded->journal;
   if (!namesAreOurs(journal)) refuseUntouchable();
@@ -941,7 +945,7 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory) {
   checkStaging(work, directory, journal, entries);
   if (!decoded->committed) {
     undoRun(fileSystem, directory, journal, MadeByRun::everything(journal));
-    return RecoveryOutcome::kUndone;
+    return {RecoveryOutcome::kUndone};
   }
 
   // Committed: every new file must be there, under its temporary name or
@@ -983,14 +987,13 @@ RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory) {
           work.fingerprint(directory, discarded.name, LocationSubject::kDiscarded);
       if (print && !(*print == journalFingerprint(discarded))) refuseChanged(discarded.name);
     }
-    finishRun(fileSystem, directory, journal);
-    return RecoveryOutcome::kCompleted;
+    return {RecoveryOutcome::kCompleted, finishRun(fileSystem, directory, journal)};
   }
   if (!anyInstalled) {
     // An undo after a failed commit record was cut short: the old files
     // never left their places.
     undoRun(fileSystem, directory, journal, MadeByRun::everything(journal));
-    return RecoveryOutcome::kUndone;
+    return {RecoveryOutcome::kUndone};
   }
   work.badContents(LocationSubject::kJournal);
 }

@@ -132,6 +132,8 @@ struct RecoveryRefused {
 // run, every new file complete. Throws RecoveryRefused, having changed
 // nothing, when any of it fails; IoError.
 RecoveryOutcome recoverInterruptedRun(FileSystem& fileSystem, int directory);
+// The same, with the name of the backup folder when the run was completed.
+RecoveryResult finishOrUndoInterruptedRun(FileSystem& fileSystem, int directory);
 // The same in the directory `path`, opened and locked for the call. Does
 // nothing when the directory cannot be opened or another open file holds
 // its lock (a live run). The first form works through processFileSystem().

@@ -117,19 +117,20 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& given
   if (locked == EWOULDBLOCK) return {ProbeResult::kInUse, nullptr, "", "", ""};
   // Any other failure means the file system has no such locks (some network
   // and FUSE file systems): the run goes on without one.
-  RecoveryOutcome recovery = RecoveryOutcome::kNothingToDo;
+  RecoveryResult recovery;
   if (access != DirectoryAccess::kReadOnly) {
     try {
-      recovery = recoverInterruptedRun(fileSystem, held);
+      recovery = finishOrUndoInterruptedRun(fileSystem, held);
     } catch (const RecoveryRefused& refused) {
       return {refused.kind == RecoveryRefused::Kind::kNotOurs ? ProbeResult::kUnusableFile
                                                               : ProbeResult::kRunCannotBeFinished,
               nullptr, "", "", refused.reason};
     }
   }
-  auto outcome = [recovery](ProbeResult result, std::string reason = "") {
+  auto outcome = [&recovery](ProbeResult result, std::string reason = "") {
     ProbeOutcome probe{result, nullptr, "", "", std::move(reason)};
-    probe.recovery = recovery;
+    probe.recovery = recovery.outcome;
+    probe.recoveredBackup = recovery.backupFolder;
     return probe;
   };
 

@@ -31,6 +31,11 @@ struct DataFileNames {
 
 // What the look for an interrupted run's journal did (storage/commit.h).
 enum class RecoveryOutcome { kNothingToDo, kCompleted, kUndone };
+struct RecoveryResult {
+  RecoveryOutcome outcome = RecoveryOutcome::kNothingToDo;
+  // For kCompleted, the name of the backup folder that holds the old files.
+  std::string backupFolder = "";
+};
 
 // Outcome of the opening dialogue's test for INDIV2.DAT.
 enum class ProbeResult {
@@ -98,6 +103,8 @@ struct ProbeOutcome {
   std::string reason;
   // What became of an interrupted run's journal in the directory.
   RecoveryOutcome recovery = RecoveryOutcome::kNothingToDo;
+  // For a completed recovery, the backup folder of the run it completed.
+  std::string recoveredBackup = "";
   // For kReadOnly and kAccessDenied, the file in capitals ("NAME2.DAT").
   std::string refusedFile = "";
 };

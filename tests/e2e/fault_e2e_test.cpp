@@ -712,5 +712,53 @@ TEST(OneRunAtATime, TheLockDiesWithAKilledProgramAndLeavesNothingBehind) {
   EXPECT_EQ(testing::checkProblems(dir.path()), "");
 }
 
+// A run killed after its commit point is completed by the next start, whose
+// screen names the backup folder below the message, with a long path cut at
+// the front so that the message keeps to row 12.
+TEST(RecoveryScreen, ACompletedRunNamesItsBackupFolderAndALongPathIsCutAtTheFront) {
+  Baseline baseline;
+  makeBaseline(baseline);
+  if (HasFatalFailure()) return;
+  std::optional<std::uint64_t> committedKill;
+  for (std::uint64_t n = baseline.operations; n >= 1 && !committedKill; --n) {
+    const std::optional<bool> committed = journalCommittedAfterKill(baseline, n);
+    if (committed && *committed) committedKill = n;
+  }
+  ASSERT_TRUE(committedKill) << "no kill point leaves a committed journal";
+
+  TempDirectory root;
+  const std::string dir = root.path() + std::string(70, 'p') + "/";
+  datamaker::writePafDataSet(dir, baseline.data);
+  const PipedRun killed = runWithPlan(dir, "kill:" + std::to_string(*committedKill));
+  ASSERT_EQ(killed.signal, SIGKILL) << killed.describe();
+
+  PipedProgram reopen;
+  reopen.input = testing::reopenScript(dir);
+  const PipedRun run = testing::runPiped(reopen, kRunTimeout);
+  ASSERT_TRUE(run.exited(0)) << run.describe();
+  std::vector<std::string> backups;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (testing::isBackupFolderName(name)) backups.push_back(name);
+  }
+  ASSERT_EQ(backups.size(), 1u);
+
+  // The screen as the recovery report leaves it, before Enter.
+  const std::string prompt = "Press <ENTER> to continue";
+  const std::size_t shown = run.output.find(prompt, run.output.find("An interrupted run in "));
+  ASSERT_NE(shown, std::string::npos) << run.describe();
+  const std::vector<std::string> screen =
+      testing::renderScreen(run.output.substr(0, shown + prompt.size()));
+  const std::string message = "An interrupted run in " + dir + " was completed.";
+  ASSERT_GT(message.size(), 79u);
+  const std::string cut =
+      "An interrupted run in ..." + dir.substr(dir.size() - (79 - 25 - 15)) + " was completed.";
+  EXPECT_EQ(cut.size(), 79u);
+  EXPECT_EQ(screen[11], rowText(1, cut)) << run.describe();
+  EXPECT_EQ(screen[12], rowText(1, "Your old files are saved in " + backups[0]));
+  EXPECT_EQ(screen[13], rowText(28, prompt));
+  EXPECT_EQ(testing::checkProblems(dir), "");
+}
+
 }  // namespace
 }  // namespace treskavine

@@ -227,14 +227,19 @@ TEST(ProgramFlow, BadDataIsRefusedBeforeAnythingIsWritten) {
   EXPECT_NE(console.screen().dump().find("Runtime error 100 at 0001:0020."), std::string::npos)
       << console.screen().dump();
   // Below the report, from column 1: the file and the record, that nothing
-  // was changed, and where to look further.
-  const CursorPosition end = console.cursor();
-  EXPECT_EQ(console.row(end.row - 3),
+  // was changed, and where to look further (a long path may wrap).
+  int report = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (console.row(row).find("Runtime error 100 at 0001:0020.") != std::string::npos) report = row;
+  }
+  ASSERT_GT(report, 0);
+  ASSERT_LE(report, kScreenRows - 3) << console.screen().dump();
+  EXPECT_EQ(console.row(report + 1),
             rowText(1, "INDIV2.DAT record 1 points past the end of NAME2.DAT."))
       << console.screen().dump();
-  EXPECT_EQ(console.row(end.row - 2), rowText(1, "Nothing was changed."));
-  EXPECT_EQ(console.row(end.row - 1),
-            rowText(1, "Run treskavine --check " + dir.path() + " for the details."));
+  EXPECT_EQ(console.row(report + 2), rowText(1, "Nothing was changed."));
+  const std::string checkLine = "Run treskavine --check " + dir.path() + " for the details.";
+  EXPECT_EQ(console.row(report + 3), rowText(1, checkLine.substr(0, kScreenColumns)));
   EXPECT_EQ(dir.entries(), before);
   EXPECT_EQ(dir.read("INDIV2.DAT"), indiv);
 }
