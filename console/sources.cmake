@@ -6,6 +6,7 @@ target_sources(treskavine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/standard_console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windows_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/byte_stream_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/break_hold.cpp
 )
 # The terminal and the standard input of the operating system.
 if(WIN32)

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "console/break_hold.h"
 #include "paf/name_tree.h"
 #include "places/edit_context.h"
 #include "run/change_report.h"
@@ -54,6 +55,10 @@ DataFiles readAndCheckDataFiles(const DataDirectory& directory) {
   }
 }
 
+int commitAndReport(Console& console, const DataDirectory& directory, const DataFiles& oldFiles,
+                    const RebuildResult& result, const std::vector<BackupFile>& backupFiles,
+                    std::time_t now);
+
 // Rebuilds and commits; returns the exit status after the closing report, or
 // after the report of an undone commit, which names the failure that undid it
 // so that the run does not end as if it had succeeded.
@@ -74,6 +79,25 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
       {kChangeReportName,
        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(report.data()),
                                      report.size())}};
+  // Ctrl-C, SIGTERM and SIGHUP wait until the commit has ended and what it
+  // did stands on the screen in full; a Ctrl-C then ends the program as
+  // ever, without the exit prompt.
+  BreakHold hold;
+  const int status = commitAndReport(console, directory, oldFiles, result, backupFiles, now);
+  console.flush();
+  if (hold.release()) {
+    console.write("^C");
+    console.lineEnd();
+    console.flush();
+    throw BreakPressed{};
+  }
+  return status;
+}
+
+// The commit and the report of what it did; returns the exit status.
+int commitAndReport(Console& console, const DataDirectory& directory, const DataFiles& oldFiles,
+                    const RebuildResult& result, const std::vector<BackupFile>& backupFiles,
+                    std::time_t now) {
   std::string backupFolder;
   try {
     backupFolder = commitDataFiles(directory, oldFiles, result.newFiles, backupFiles, now);

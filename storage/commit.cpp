@@ -129,10 +129,19 @@ class DirectoryWork {
     return {listing.value.begin(), listing.value.end()};
   }
 
+  // An open that failed: for reading only (a file or a folder), a read
+  // failure (EIO is 161); else a write failure (160).
+  void checkOpen(int error, int flags, LocationSubject subject) const {
+    if (error == 0) return;
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0;
+    throw IoError{errorNumberOf(error, writing),
+                  errorLocation(unit_, subject, LocationOperation::kOpen)};
+  }
+
   Descriptor open(int folder, const std::string& name, int flags, mode_t mode,
                   LocationSubject subject) {
     OpenedFile file = openFile(fileSystem_, folder, name, flags, mode);
-    check(file.error, subject, LocationOperation::kOpen);
+    checkOpen(file.error, flags, subject);
     return std::move(file.descriptor);
   }
 
@@ -168,7 +177,7 @@ class DirectoryWork {
                                          LocationSubject subject) {
     OpenedFile file = openFile(fileSystem_, folder, name, O_RDONLY);
     if (file.error == ENOENT) return std::nullopt;
-    check(file.error, subject, LocationOperation::kOpen);
+    checkOpen(file.error, O_RDONLY, subject);
     const Outcome<FileStatus> status = fileSystem_.status(file.descriptor.get());
     check(status.error, subject, LocationOperation::kStatus);
     if (!status.value.regular) badContents(subject);
@@ -521,6 +530,15 @@ class Commit {
     work_.syncDirectory();
     staging_ = work_.openFolder(journal_.staging, LocationSubject::kBackupFolder);
     const bool root = processIsSuperuser();
+    if (root) {
+      // What the run makes anew belongs to whoever owns the data directory,
+      // not to root.
+      const Outcome<FileStatus> folder = fileSystem_.status(directory_);
+      work_.check(folder.error, LocationSubject::kDirectory, LocationOperation::kStatus);
+      directoryOwner_ = folder.value;
+      work_.check(fileSystem_.changeOwner(staging_.get(), folder.value.owner, folder.value.group),
+                  LocationSubject::kBackupFolder, LocationOperation::kChangeOwner);
+    }
     bool copying = false;
     for (std::size_t i = 0; i < planned_.size(); ++i) {
       const PlannedInstall& planned = planned_[i];
@@ -551,8 +569,9 @@ class Commit {
     for (std::size_t i = 0; i < planned_.size(); ++i) {
       const PlannedInstall& planned = planned_[i];
       const mode_t mode = planned.old ? planned.old->mode : planned.request->modeWhenNew;
+      const std::optional<FileStatus>& owner = planned.old ? planned.old : directoryOwner_;
       work_.writeNewFile(directory_, journal_.installs[i].temporary, planned.request->contents,
-                         mode, root ? planned.old : std::nullopt, installedFileSubject(i),
+                         mode, root ? owner : std::nullopt, installedFileSubject(i),
                          made_.temporary[i]);
     }
     for (std::size_t i = 0; i < journal_.aside.size(); ++i) {
@@ -566,8 +585,10 @@ class Commit {
     work_.syncDirectory();
   }
 
-  // The added files take after the first file backed up, so a report of
-  // the names is no more open to others than the names themselves.
+  // The added files take the permission bits of the first file backed up,
+  // so that a report of the names is no more open to others than the names
+  // themselves, less every execute bit and the write bits of group and
+  // others; their owner is the data directory's.
   void writeBackupFiles(bool root) {
     std::optional<FileStatus> like;
     for (const PlannedInstall& planned : planned_) {
@@ -576,11 +597,12 @@ class Commit {
         break;
       }
     }
-    const mode_t mode = like ? static_cast<mode_t>(like->mode & 0666) : 0644;
+    const mode_t mode = like ? static_cast<mode_t>(like->mode & 0644) : 0644;
     for (std::size_t i = 0; i < request_.backupFiles.size(); ++i) {
       const BackupFile& file = request_.backupFiles[i];
-      work_.writeNewFile(staging_.get(), file.name, file.contents, mode, root ? like : std::nullopt,
-                         LocationSubject::kBackupFile, made_.added[i]);
+      work_.writeNewFile(staging_.get(), file.name, file.contents, mode,
+                         root ? directoryOwner_ : std::nullopt, LocationSubject::kBackupFile,
+                         made_.added[i]);
     }
   }
 
@@ -624,6 +646,7 @@ class Commit {
   std::vector<PlannedInstall> planned_;
   Descriptor journalFile_;
   Descriptor staging_;
+  std::optional<FileStatus> directoryOwner_;  // the data directory's, when root
   std::size_t journalBody_ = 0;
   bool journalCreated_ = false;
 };
@@ -863,7 +886,7 @@ std::optional<std::vector<std::uint8_t>> readJournal(DirectoryWork& work, int di
   OpenedFile journalFile = openFile(fileSystem, directory, name, O_RDONLY);
   if (journalFile.error == ENOENT) return std::nullopt;
   if (journalFile.error == ELOOP) refuseNotOurs("is a link");
-  work.check(journalFile.error, LocationSubject::kJournal, LocationOperation::kOpen);
+  work.checkOpen(journalFile.error, O_RDONLY, LocationSubject::kJournal);
   const Outcome<FileStatus> status = fileSystem.status(journalFile.descriptor.get());
   work.check(status.error, LocationSubject::kJournal, LocationOperation::kStatus);
   if (!status.value.regular) refuseNotOurs("is not a regular file");

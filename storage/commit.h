@@ -66,8 +66,9 @@ struct FileInstall {
   // What the entry holds now, when the caller has it at hand; otherwise it
   // is read. Unused when there is no such entry.
   std::optional<std::span<const std::uint8_t>> currentContents;
-  // The permission bits of a file that replaces none; one that replaces a
-  // file takes that file's bits (and owner, when running as root).
+  // The permission bits of a file that replaces none (its owner, when
+  // running as root, is the data directory's); one that replaces a file
+  // takes that file's bits (and owner, when running as root).
   mode_t modeWhenNew = 0644;
 };
 struct CommitRequest {
@@ -86,8 +87,10 @@ struct CommitRequest {
   // Written into the backup folder, synced and named in the journal before
   // the commit point, so that they are there exactly when the commit is:
   // an undo removes them with the folder. Each takes the permission bits of
-  // the first file backed up, less execute bits (and its owner, when
-  // running as root), or 0644 when no file is backed up.
+  // the first file backed up less every execute bit and the write bits of
+  // group and others, or 0644 when no file is backed up; when running as
+  // root, its owner and group are the data directory's, as are the backup
+  // folder's.
   std::vector<BackupFile> backupFiles;
 };
 // Commits in the directory held open as `directory`, whose lock the caller

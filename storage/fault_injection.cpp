@@ -1,5 +1,11 @@
 #include "storage/fault_injection.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -127,7 +133,13 @@ std::optional<FaultPlan> parseFaultPlan(std::string_view text) {
 }
 
 void FaultInjectingFileSystem::pause() {
+  // The file holds the process id, for a test that sends a signal.
   if (std::FILE* marker = std::fopen(plan_.path.c_str(), "w"); marker != nullptr) {
+#ifdef _WIN32
+    std::fprintf(marker, "%d\n", _getpid());
+#else
+    std::fprintf(marker, "%d\n", static_cast<int>(::getpid()));
+#endif
     std::fclose(marker);
   }
   // At most five minutes, so that a test that fails to answer does not

@@ -16,8 +16,9 @@
 //   powercut:N:part:SEED:DIR  the same, but some of it is kept, as SEED picks
 //   count:FILE              no fault; the number of operations is written
 //                           to FILE (decimal, a line end) when the program ends
-//   pause:STEP:FILE         no fault; at the named step the program creates
-//                           FILE and waits until it is removed, so that a
+//   pause:STEP:FILE         no fault; at the named step the program writes
+//                           its process id into FILE and waits until FILE
+//                           is removed, so that a
 //                           test can change the world at that moment. STEP:
 //                           staging (just before the commit makes its
 //                           backup folder: the files are read, the journal

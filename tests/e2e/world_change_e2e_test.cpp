@@ -176,6 +176,52 @@ const WorldChange kChanges[] = {
      }},
 };
 
+// The process id that a paused program wrote into its marker.
+pid_t pausedProcess(const std::string& marker) {
+  std::ifstream in(marker);
+  int pid = 0;
+  in >> pid;
+  return static_cast<pid_t>(pid);
+}
+
+// A signal that comes while the commit works waits for its end: the run is
+// finished and says so in full, then the signal takes effect.
+struct HeldSignal {
+  int signal;
+  const char* what;
+};
+
+TEST(WorldChangeEndToEnd, ASignalDuringTheCommitWaitsForItsEnd) {
+  for (const HeldSignal held : {HeldSignal{SIGINT, "Ctrl-C"}, HeldSignal{SIGTERM, "SIGTERM"},
+                                HeldSignal{SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(held.what);
+    TempDirectory root;
+    const std::string dir = root.path() + "paf/";
+    datamaker::writePafDataSet(dir, dataSet(9));
+    const DirectorySnapshot before = testing::snapshotOf(dir);
+    const std::string marker = root.path() + "marker";
+    const PipedRun run = runPausedAt(dir, "staging", marker, [&] {
+      const pid_t pid = pausedProcess(marker);
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(::kill(pid, held.signal), 0);
+      std::this_thread::sleep_for(50ms);
+    });
+    EXPECT_EQ(testing::replacementProblems(before, testing::snapshotOf(dir)), "");
+    const std::size_t finished = run.output.find("Your old files are saved in ");
+    if (finished == std::string::npos) {
+      ADD_FAILURE() << "no closing report\n" << run.describe();
+      continue;
+    }
+    EXPECT_FALSE(holds(run.output, "Press <ENTER> to exit to DOS")) << run.describe();
+    if (held.signal == SIGINT) {
+      EXPECT_TRUE(run.exited(255)) << run.describe();
+      EXPECT_NE(run.output.find("^C", finished), std::string::npos) << run.describe();
+    } else {
+      EXPECT_EQ(run.signal, held.signal) << run.describe();
+    }
+  }
+}
+
 TEST(WorldChangeEndToEnd, AChangeBehindTheProgramsBackIsRefusedOrLeftAlone) {
   for (const WorldChange& change : kChanges) {
     SCOPED_TRACE(change.what);

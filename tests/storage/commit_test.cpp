@@ -101,6 +101,87 @@ TEST(CommitDataFiles, KeepsTheOwnerOfTheOldFilesWhenRunningAsRoot) {
   }
 }
 
+// What the run makes anew, as root, belongs to the data directory's owner:
+// the backup folder, the change report (never writable by others) and a
+// file put in the place of none (a restored ALPHA.DAT).
+TEST(CommitDataFiles, GivesWhatItMakesToTheOwnerOfTheDataDirectoryWhenRunningAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
+  ScratchDirectory scratch;
+  const CommitScenario scenario;
+  scenario.lay(scratch.path());
+  ASSERT_EQ(::chown(scratch.path().c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod((scratch.path() + "NAME2.DAT").c_str(), 0666), 0);
+  ASSERT_EQ(::chown((scratch.path() + "INDIV2.DAT").c_str(), 4321, 8765), 0);
+  CommitRequest request = scenario.request();
+  const std::vector<std::uint8_t> index = {'i', 'n', 'd', 'e', 'x'};
+  request.installs.push_back({"ALPHA.DAT", index, std::nullopt, 0640});
+  PosixFileSystem posix;
+  const std::string backup = commitFiles(posix, scratch.path(), request, scenario.now);
+  static const struct {
+    const char* entry;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;  // 0: not compared
+  } expected[] = {
+      {"", 1234, 5678, 0},
+      {"INDIV2.DAT", 4321, 8765, 0600},
+      {"NAME2.DAT", 0, 0, 0666},
+      {"ALPHA.DAT", 1234, 5678, 0640},
+  };
+  for (const auto& e : expected) {
+    struct stat s;
+    ASSERT_EQ(::stat((scratch.path() + e.entry).c_str(), &s), 0) << e.entry;
+    EXPECT_EQ(s.st_uid, e.owner) << e.entry;
+    EXPECT_EQ(s.st_gid, e.group) << e.entry;
+    if (e.mode != 0) EXPECT_EQ(s.st_mode & 07777, e.mode) << e.entry;
+  }
+  for (const char* entry : {"", "/changes.txt"}) {
+    struct stat s;
+    ASSERT_EQ(::stat((scratch.path() + backup + entry).c_str(), &s), 0) << entry;
+    EXPECT_EQ(s.st_uid, 1234u) << entry;
+    EXPECT_EQ(s.st_gid, 5678u) << entry;
+    if (*entry != '\0') EXPECT_EQ(s.st_mode & 07777, 0644u) << entry;
+  }
+}
+
+// EIO is a read fault (161) where the file layer only reads, the open of a
+// file for reading included, and a write fault (160) where it writes.
+TEST(CommitDataFiles, AnInputOutputErrorIsAReadOrAWriteFaultAsTheOperationIs) {
+  class FailingOnce final : public ForwardingFileSystem {
+   public:
+    FailingOnce(FileSystem& base, bool readOnlyOpen)
+        : ForwardingFileSystem(base), readOnlyOpen_(readOnlyOpen) {}
+    Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+      if (readOnlyOpen_ && name == "ALPHA.DAT" && (flags & O_ACCMODE) == O_RDONLY) {
+        return {-1, EIO};
+      }
+      return ForwardingFileSystem::openAt(directory, name, flags, mode);
+    }
+    Outcome<std::size_t> writeAt(int fd, std::span<const std::uint8_t> data,
+                                 std::uint64_t offset) override {
+      if (!readOnlyOpen_) return {0, EIO};
+      return ForwardingFileSystem::writeAt(fd, data, offset);
+    }
+
+   private:
+    bool readOnlyOpen_;
+  };
+  for (const bool readOnlyOpen : {true, false}) {
+    ScratchDirectory scratch;
+    const CommitScenario scenario;
+    scenario.lay(scratch.path());
+    PosixFileSystem posix;
+    FailingOnce failing(posix, readOnlyOpen);
+    try {
+      scenario.commit(failing, scratch.path());
+      ADD_FAILURE() << "the commit went on";
+    } catch (const CommitUndone& undone) {
+      EXPECT_EQ(undone.cause.number, readOnlyOpen ? kErrorReadFault : kErrorWriteFault);
+    }
+    EXPECT_EQ(snapshotTree(scratch.path()), scenario.before);
+  }
+}
+
 TEST(CommitDataFiles, WritesFilesLargerThanOneTransferWhole) {
   ScratchDirectory scratch;
   const CommitScenario scenario(150'000);  // 3 MiB of names
