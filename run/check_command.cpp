@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "paf/records.h"
+#include "storage/commit.h"
 #include "storage/file_operations.h"
 #include "storage/journal.h"
 #include "text/text.h"
@@ -344,20 +345,83 @@ ReadFile readWholeFile(FileSystem& fileSystem, int directory, const std::string&
   return file;
 }
 
+// Passes on every call that only looks, and refuses with EROFS, before it
+// reaches the file system, every call that would change something; says
+// whether one came.
+class LookingFileSystem final : public FileSystem {
+ public:
+  explicit LookingFileSystem(FileSystem& base) : base_(base) {}
+  bool changeRefused() const { return changeRefused_; }
+
+  Outcome<int> openDirectory(const std::string& path) override { return base_.openDirectory(path); }
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) {
+      return {-1, refuse()};
+    }
+    return base_.openAt(directory, name, flags, mode);
+  }
+  int close(int fd) override { return base_.close(fd); }
+  Outcome<std::size_t> readAt(int fd, std::span<std::uint8_t> buffer,
+                              std::uint64_t offset) override {
+    return base_.readAt(fd, buffer, offset);
+  }
+  Outcome<std::size_t> writeAt(int, std::span<const std::uint8_t>, std::uint64_t) override {
+    return {0, refuse()};
+  }
+  // Nothing is written, so there is nothing to make durable.
+  int sync(int) override { return 0; }
+  Outcome<FileStatus> status(int fd) override { return base_.status(fd); }
+  Outcome<FileStatus> statusAt(int directory, const std::string& name) override {
+    return base_.statusAt(directory, name);
+  }
+  int changeMode(int, mode_t) override { return refuse(); }
+  int changeOwner(int, uid_t, gid_t) override { return refuse(); }
+  int renameAt(int, const std::string&, int, const std::string&, bool) override { return refuse(); }
+  int linkAt(int, const std::string&, int, const std::string&) override { return refuse(); }
+  int unlinkAt(int, const std::string&) override { return refuse(); }
+  int makeDirectoryAt(int, const std::string&, mode_t) override { return refuse(); }
+  int removeDirectoryAt(int, const std::string&) override { return refuse(); }
+  Outcome<std::vector<std::string>> listDirectory(int directory) override {
+    return base_.listDirectory(directory);
+  }
+  int lockExclusive(int) override { return refuse(); }
+
+ private:
+  int refuse() {
+    changeRefused_ = true;
+    return EROFS;
+  }
+
+  FileSystem& base_;
+  bool changeRefused_ = false;
+};
+
 // What the check says of treskavine.journal when the directory holds one:
 // the run it belongs to is not over, so the files are not what a finished
-// run leaves. Empty when there is no journal.
+// run leaves. The recovery that the next start makes is tried on a file
+// system that refuses every change: it ends at its first change when it
+// would finish or undo the run, and before any when it would refuse the
+// journal, and then says why. Empty when there is no journal.
 std::string journalLine(FileSystem& fileSystem, int directory,
                         const std::vector<std::string>& listing) {
   const std::string name(kJournalName);
   if (std::find(listing.begin(), listing.end(), name) == listing.end()) return "";
-  const Outcome<FileStatus> status = fileSystem.statusAt(directory, name);
-  if (status.ok() && status.value.regular && !status.value.link) {
-    return "An interrupted run is pending: start treskavine on this folder to finish it.";
+  const std::string pending =
+      "An interrupted run is pending: start treskavine on this folder to finish it.";
+  LookingFileSystem looking(fileSystem);
+  try {
+    recoverInterruptedRun(looking, directory);
+  } catch (const RecoveryRefused& refused) {
+    if (refused.kind == RecoveryRefused::Kind::kUserChanged) {
+      return "An interrupted run in this folder cannot be finished: " + refused.reason + ".";
+    }
+    return refused.reason +
+           ": treskavine leaves it and the files as they are; see treskavine(1), RECOVERY.";
+  } catch (const IoError&) {
+    // The first change refused, or the journal could not be read: either
+    // way a run is not over.
   }
-  return "The " + name +
-         " in this folder is not one that treskavine wrote: treskavine leaves it and the files "
-         "as they are; see treskavine(1), RECOVERY.";
+  return pending;
 }
 
 }  // namespace

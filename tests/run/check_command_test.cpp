@@ -4,15 +4,22 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "paf/name_tree.h"
 #include "run/rebuild.h"
+#include "storage/commit.h"
+#include "storage/crc32.h"
 #include "storage/file_system.h"
+#include "storage/journal.h"
+#include "storage/storage_test_support.h"
 #include "support/builders.h"
 #include "support/temp_directory.h"
 #include "tools/paf_data_maker.h"
@@ -109,6 +116,23 @@ CheckOutcome checkDirectory(const std::string& path) {
   std::ostringstream out;
   const int status = checkDataDirectory(path, out);
   return {status, linesOf(out.str())};
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Every entry under a folder, links not followed: its kind, and a regular
+// file's bytes (a FIFO is never opened).
+std::map<std::string, std::pair<int, std::vector<std::uint8_t>>> entriesOf(
+    const TempDirectory& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::pair<int, std::vector<std::uint8_t>>> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string name = fs::relative(entry.path(), dir.path()).generic_string();
+    const fs::file_status status = entry.symlink_status();
+    entries[name] = {static_cast<int>(status.type()),
+                     fs::is_regular_file(status) ? dir.read(name) : std::vector<std::uint8_t>{}};
+  }
+  return entries;
 }
 
 CheckOutcome checkFiles(const DataFiles& files) {
@@ -341,9 +365,11 @@ TEST(CheckCommand, AFileTooLargeForTheMemoryIsUnreadable) {
 TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
   const std::string pending =
       "An interrupted run is pending: start treskavine on this folder to finish it.";
-  const std::string foreign =
-      "The treskavine.journal in this folder is not one that treskavine wrote: treskavine leaves "
-      "it and the files as they are; see treskavine(1), RECOVERY.";
+  const auto notOurs = [](const std::string& reason) {
+    return "treskavine.journal " + reason +
+           ": treskavine leaves it and the files as they are; see treskavine(1), RECOVERY.";
+  };
+  const std::string foreign = notOurs("is not a regular file");
   const struct {
     const char* label;
     std::function<void(const TempDirectory&)> make;
@@ -371,6 +397,24 @@ TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
          d.write("treskavine.journal", {'x', '\n'});
        },
        pending, kCheckFaultsFound},
+      {"a journal of a newer version",
+       [](const TempDirectory& d) {
+         writeFiles(d, soundFiles());
+         const std::string body = "treskavine journal 2\nstaging x.partial\nbackup x\n";
+         char crc[9];
+         std::snprintf(crc, sizeof crc, "%08" PRIx32, crc32(body));
+         d.write("treskavine.journal", bytesOf(body + "end " + crc + "\n"));
+       },
+       notOurs("was not written by this version"), kCheckFaultsFound},
+      {"a journal that names a file outside the folder",
+       [](const TempDirectory& d) {
+         writeFiles(d, soundFiles());
+         Journal journal;
+         journal.staging = "../treskavine-backup-20240305-060708.partial";
+         journal.backup = "treskavine-backup-20240305-060708";
+         d.write("treskavine.journal", bytesOf(encodeJournal(journal)));
+       },
+       notOurs("names a file it may not touch"), kCheckFaultsFound},
       {"a journal that is a directory",
        [](const TempDirectory& d) {
          writeFiles(d, soundFiles());
@@ -384,17 +428,77 @@ TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
          ASSERT_EQ(mkfifo((d.path() + "treskavine.journal").c_str(), 0644), 0);
        },
        foreign, kCheckFaultsFound},
+      {"a journal that is a link",
+       [](const TempDirectory& d) {
+         writeFiles(d, soundFiles());
+         std::filesystem::create_symlink("/dev/zero", d.path() + "treskavine.journal");
+       },
+       notOurs("is a link"), kCheckFaultsFound},
 #endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TempDirectory dir;
     c.make(dir);
+    const auto before = entriesOf(dir);
     const CheckOutcome outcome = checkDirectory(dir.path());
+    EXPECT_EQ(entriesOf(dir), before) << "the check changed the folder";
     EXPECT_EQ(outcome.status, c.status);
     ASSERT_FALSE(outcome.lines.empty());
     EXPECT_EQ(outcome.lines.front(), c.first);
   }
+}
+
+// Fails the rename that installs the new MARR2.DAT: past the commit point.
+class FailingInstall final : public testing::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  int renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to,
+               bool replace) override {
+    if (from.ends_with("new-MARR2.DAT")) return EIO;
+    return ForwardingFileSystem::renameAt(fromDirectory, from, toDirectory, to, replace);
+  }
+};
+
+// A run left unfinished past its commit point: pending while the old files
+// still to be replaced are as it found them, and said not to be finishable
+// once the user changed one; the check changes nothing either way.
+TEST(CheckCommand, ARunLeftPastItsCommitPointIsPendingUntilAFileOfItChanges) {
+  TempDirectory dir;
+  const DataFiles old = soundFiles();
+  writeFiles(dir, old);
+  DataFiles fresh = soundFiles();
+  fresh.individuals[0] = 0;  // record 0, never looked at: new bytes all the same
+  fresh.marriages[0] = 0;
+  DataFileNames names;
+  names.name2 = "NAME2.DAT";
+  names.indiv2 = "INDIV2.DAT";
+  names.marr2 = "MARR2.DAT";
+  NativeFileSystem native;
+  FailingInstall failing(native);
+  EXPECT_THROW(commitFiles(failing, dir.path(), dataFilesRequest(names, old, fresh), 1'700'000'000),
+               CommitUnfinished);
+  ASSERT_TRUE(dir.exists("treskavine.journal"));
+
+  auto before = entriesOf(dir);
+  CheckOutcome outcome = checkDirectory(dir.path());
+  EXPECT_EQ(outcome.status, kCheckFaultsFound);
+  ASSERT_FALSE(outcome.lines.empty());
+  EXPECT_EQ(outcome.lines.front(),
+            "An interrupted run is pending: start treskavine on this folder to finish it.");
+  EXPECT_EQ(entriesOf(dir), before);
+
+  std::vector<std::uint8_t> saved = old.marriages;
+  saved.back() ^= 1;
+  dir.write("MARR2.DAT", saved);
+  before = entriesOf(dir);
+  outcome = checkDirectory(dir.path());
+  EXPECT_EQ(outcome.status, kCheckFaultsFound);
+  ASSERT_FALSE(outcome.lines.empty());
+  EXPECT_EQ(outcome.lines.front(),
+            "An interrupted run in this folder cannot be finished: MARR2.DAT was changed after it; "
+            "see treskavine(1), RECOVERY.");
+  EXPECT_EQ(entriesOf(dir), before);
 }
 
 // Only a header in the layout that a rebuild writes is held to it; one that

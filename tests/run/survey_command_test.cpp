@@ -364,8 +364,8 @@ TEST(SurveyCommand, RefusesWhatTheCheckOrARunWouldRefuse) {
          std::filesystem::create_directory(dir.path() + "treskavine.journal");
        },
        kSurveyRefused,
-       {"The treskavine.journal in this folder is not one that treskavine wrote: treskavine "
-        "leaves it and the files as they are; see treskavine(1), RECOVERY."}},
+       {"treskavine.journal is not a regular file: treskavine leaves it and the files as they "
+        "are; see treskavine(1), RECOVERY."}},
 #ifndef _WIN32
       {"INDIV2.DAT a FIFO, never opened",
        keepFiles,
