@@ -238,8 +238,17 @@ TEST(ProgramFlow, BadDataIsRefusedBeforeAnythingIsWritten) {
             rowText(1, "INDIV2.DAT record 1 points past the end of NAME2.DAT."))
       << console.screen().dump();
   EXPECT_EQ(console.row(report + 2), rowText(1, "Nothing was changed."));
-  const std::string checkLine = "Run treskavine --check " + dir.path() + " for the details.";
-  EXPECT_EQ(console.row(report + 3), rowText(1, checkLine.substr(0, kScreenColumns)));
+  // The path as the dialogue shows it: the DOS rules append a backslash.
+#ifdef _WIN32
+  const std::string shownPath = dir.path() + "\\";
+#else
+  const std::string shownPath = dir.path();
+#endif
+  const std::string checkLine = "Run treskavine --check " + shownPath + " for the details.";
+  int row = report + 3;
+  for (std::size_t at = 0; at < checkLine.size() && row <= kScreenRows; at += kScreenColumns) {
+    EXPECT_EQ(console.row(row++), rowText(1, checkLine.substr(at, kScreenColumns)));
+  }
   EXPECT_EQ(dir.entries(), before);
   EXPECT_EQ(dir.read("INDIV2.DAT"), indiv);
 }

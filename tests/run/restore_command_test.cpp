@@ -415,12 +415,12 @@ TEST(RestoreCommand, RefusesAnyOtherFolderAndAnyFileThatIsNoRegularFile) {
          fs::copy(d.path() + kBackup, d.path() + kBackup + std::string(".partial"));
        },
        std::string(kBackup) + ".partial", "'" + std::string(kBackup) + ".partial" + nameRule},
+#ifndef _WIN32  // a file system that ignores letter case cannot hold both
       {"letters in another case",
        [](const TempDirectory& d) {
          fs::copy(d.path() + kBackup, d.path() + "TRESKAVINE-BACKUP-20240305-060708");
        },
        "TRESKAVINE-BACKUP-20240305-060708", "'TRESKAVINE-BACKUP-20240305-060708" + nameRule},
-#ifndef _WIN32
       {"a link to a backup folder elsewhere",
        [](const TempDirectory& d) {
          fs::rename(d.path() + kBackup, d.path() + "elsewhere");

@@ -133,14 +133,18 @@ TEST(CommitDataFiles, GivesWhatItMakesToTheOwnerOfTheDataDirectoryWhenRunningAsR
     ASSERT_EQ(::stat((scratch.path() + e.entry).c_str(), &s), 0) << e.entry;
     EXPECT_EQ(s.st_uid, e.owner) << e.entry;
     EXPECT_EQ(s.st_gid, e.group) << e.entry;
-    if (e.mode != 0) EXPECT_EQ(s.st_mode & 07777, e.mode) << e.entry;
+    if (e.mode != 0) {
+      EXPECT_EQ(s.st_mode & 07777, e.mode) << e.entry;
+    }
   }
   for (const char* entry : {"", "/changes.txt"}) {
     struct stat s;
     ASSERT_EQ(::stat((scratch.path() + backup + entry).c_str(), &s), 0) << entry;
     EXPECT_EQ(s.st_uid, 1234u) << entry;
     EXPECT_EQ(s.st_gid, 5678u) << entry;
-    if (*entry != '\0') EXPECT_EQ(s.st_mode & 07777, 0644u) << entry;
+    if (*entry != '\0') {
+      EXPECT_EQ(s.st_mode & 07777, 0644u) << entry;
+    }
   }
 }
 
