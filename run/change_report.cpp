@@ -237,9 +237,20 @@ void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures
   // Case variants, one line per new record: the spelling kept, then the
   // spellings that the old names merged into it by letter case were looked
   // up with.
-  std::map<std::uint32_t, std::vector<const MergedName*>> variants;
+  // The records the run puts in itself keep their own spelling, so an old
+  // name in another letter case that went into one is a variant too.
+  std::map<std::uint32_t, std::vector<const NameForm*>> variants;
   for (const MergedName& m : f.mergedNames) {
-    if (m.cause == MergeCause::kLetterCase) variants[m.newRecord].push_back(&m);
+    if (m.cause == MergeCause::kLetterCase) {
+      variants[m.newRecord].push_back(&log.oldNames[m.oldRecord].forms[m.form]);
+    }
+  }
+  for (const OldNameUse& use : log.oldNames) {
+    for (const NameForm& form : use.forms) {
+      if (form.newRecord > log.seededNames || form.text == log.newNames[form.newRecord]) continue;
+      std::vector<const NameForm*>& listed = variants[form.newRecord];
+      if (std::find(listed.begin(), listed.end(), &form) == listed.end()) listed.push_back(&form);
+    }
   }
   std::vector<std::pair<std::string, std::string>> variantLines;  // kept spelling, line
   for (const auto& [record, merged] : variants) {
@@ -247,11 +258,10 @@ void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures
     std::vector<std::string> spellings;
     std::vector<const RecordRefs*> records;
     std::size_t uses = 0;
-    for (const MergedName* m : merged) {
-      const NameForm& form = log.oldNames[m->oldRecord].forms[m->form];
-      if (form.text != kept) spellings.push_back(form.text);
-      records.push_back(&form.records);
-      uses += form.records.count;
+    for (const NameForm* form : merged) {
+      if (form->text != kept) spellings.push_back(form->text);
+      records.push_back(&form->records);
+      uses += form->records.count;
     }
     std::sort(spellings.begin(), spellings.end(), listedBefore);
     spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());

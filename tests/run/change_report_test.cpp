@@ -249,6 +249,23 @@ TEST(ChangeReport, AnOldNameFileOfMoreThan65536RecordsIsReportedWhole) {
   EXPECT_EQ(listed, 65534u);
 }
 
+TEST(ChangeReport, AnOldNameInTheRecordOfUsaIsACaseVariantOfIt) {
+  DataFiles files;
+  files.names = testing::makeNameFileBytes({"usa", "Ohio", "Name"});
+  files.individuals.assign(92, 0);
+  appendRecord(files.individuals, makeIndividualRecord({{8, 2}, {9, 1}, {22, 3}}));
+  files.marriages.assign(28, 0);
+  EditChoices choices;
+  choices.usaEdit = '5';
+  NullProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, choices, progress);
+  const std::string report = writeChangeReport(0, "/p/", choices, result);
+  EXPECT_TRUE(holds(report, "  \"NAME\", \"Name\"  (2 spellings; records: 1)\n")) << report;
+  EXPECT_TRUE(holds(report, "  \"USA\", \"usa\"  (2 spellings; records: 1)\n")) << report;
+  EXPECT_TRUE(holds(report, "    3 = 3 - 0 + 0 + 0 + 0 - 0\n")) << report;
+  expectFiguresAddUp(result);
+}
+
 TEST(ChangeReport, ListsAreInKeyOrderWithTiesByTheBytes) {
   DataFiles files;
   files.names = testing::makeNameFileBytes({"b", "B", "a", "[", "Zed", "_x", "A"});
