@@ -517,9 +517,9 @@ TEST(FaultInjectionEndToEnd, AKillOrPowerCutDuringRecoveryIsRecoveredFromToo) {
     program.input = "\n\x10" + dir.path() + "\n";
     const PipedRun run = testing::runPiped(program, kRunTimeout);
     EXPECT_TRUE(run.exited(1)) << run.describe();
-    const std::vector<std::string> screen = testing::renderScreen(run.output);
-    EXPECT_EQ(screen[11], testing::rowText(1, "An interrupted run in " + dir.path() + told))
-        << run.describe();
+    // Row 12 (a long path is shortened to fit the row).
+    const std::string row = testing::renderScreen(run.output)[11];
+    EXPECT_TRUE(row.starts_with("An interrupted run in ") && holds(row, told)) << run.describe();
     EXPECT_TRUE(holds(run.output, ending)) << run.describe();
   }
 
