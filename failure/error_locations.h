@@ -13,9 +13,11 @@
 //   0006       recovery reading the journal
 //   0007       the restore command reading the backup folder and holding the
 //              data directory (run/restore_command.h)
+//   0008       the --list and --prune commands reading and removing backup
+//              folders (run/backup_folders.h)
 //   0C00       the console (console/); flat locations, one constant each.
 //
-// In units 0002 to 0007 the low half is two hex digits for the subject
+// In units 0002 to 0008 the low half is two hex digits for the subject
 // (LocationSubject), two for the operation that failed (LocationOperation):
 // "Runtime error 101 at 0003:0205." is a write to the new INDIV2.DAT that
 // failed while a commit was being prepared.
@@ -37,6 +39,7 @@ enum class LocationUnit : std::uint16_t {
   kCommitUndo = 0x0005,
   kRecovery = 0x0006,
   kRestore = 0x0007,
+  kBackups = 0x0008,
   kConsole = 0x0C00,
 };
 
@@ -125,7 +128,7 @@ namespace error_location_checks {
 constexpr LocationUnit kUnits[] = {
     LocationUnit::kProgramFlow,  LocationUnit::kReadDataFiles, LocationUnit::kCommitPrepare,
     LocationUnit::kCommitFinish, LocationUnit::kCommitUndo,    LocationUnit::kRecovery,
-    LocationUnit::kRestore,      LocationUnit::kConsole,
+    LocationUnit::kRestore,      LocationUnit::kBackups,       LocationUnit::kConsole,
 };
 constexpr ErrorLocation kFlatLocations[] = {
     kLocationCheckNames,           kLocationCheckIndividuals,   kLocationCheckMarriages,

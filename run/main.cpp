@@ -11,10 +11,12 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/standard_console.h"
+#include "run/backup_folders.h"
 #include "run/check_command.h"
 #include "run/program_flow.h"
 #include "run/restore_command.h"
@@ -33,6 +35,8 @@ constexpr const char* kUsage =
     "                             the answers to suggest to the level questions\n"
     "       treskavine --restore DIR/treskavine-backup-YYYYMMDD-HHMMSS\n"
     "                             put the files of a backup folder back into DIR\n"
+    "       treskavine --list DIR   the backup folders of DIR, newest first\n"
+    "       treskavine --prune DIR KEEP  remove all but the newest KEEP of them\n"
     "       treskavine --help | --version  (also -h, -V)\n";
 
 constexpr const char* kDescription =
@@ -59,6 +63,14 @@ constexpr const char* kDescription =
     "The files replaced are first saved in a new backup folder, so a restore\n"
     "from that folder undoes it.\n"
     "\n"
+    "--list shows the backup folders of DIR, newest first, each with the edits\n"
+    "of its run (\"restore\" for a restore's) and its size: the bytes that only\n"
+    "the folder holds and those it shares by hard link with the data files.\n"
+    "--prune DIR KEEP takes DIR's lock, shows the folders beyond the newest KEEP\n"
+    "and asks; Y removes them. It never removes a folder of an unfinished run\n"
+    "(.partial) or one that a pending journal names, nor anything but the\n"
+    "program's own backup folders.\n"
+    "\n"
     "--survey reads the three files of DIR and changes nothing; it takes no lock,\n"
     "so it can run while a run waits at its menu. For birth & death (with\n"
     "marriage), christening and burial places and each place level 1 to 4 it\n"
@@ -74,8 +86,8 @@ constexpr const char* kDescription =
     "or bad data, 101 disk full, 150 read-only file system, 160/161 write/read\n"
     "fault, 162 other); 1 when the run cannot go on; 2 for a wrong argument\n"
     "(--check: 0 sound, 1 faults found, 2 unreadable; --restore: 0 done, 1\n"
-    "refused or cancelled; --survey: 0 done, 1 refused, 2 unreadable); 255\n"
-    "after Ctrl-C.\n"
+    "refused or cancelled; --survey: 0 done, 1 refused, 2 unreadable; --list\n"
+    "and --prune: 0 done, 1 refused or cancelled); 255 after Ctrl-C.\n"
     "\n"
     "After the program was killed (kill -9), nothing can restore the terminal's\n"
     "settings: type reset and Enter.\n";
@@ -103,6 +115,17 @@ std::string currentDirectory() {
 bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 bool isVersion(const std::string& argument) { return argument == "--version" || argument == "-V"; }
 bool isDryRun(const std::string& argument) { return argument == "--dry-run" || argument == "-n"; }
+
+// "1", "12": digits only, no sign, at least 1, at most nine digits.
+std::optional<std::size_t> wholeNumberFromOne(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const std::size_t value = std::stoul(text);
+  if (value == 0) return std::nullopt;
+  return value;
+}
 
 int wrongArguments(const std::string& why) {
   std::cerr << "treskavine: " << why << "; try 'treskavine --help'\n" << kUsage;
@@ -149,8 +172,18 @@ int main(int argc, char** argv) {
     return treskavine::restoreBackup(*console, treskavine::processFileSystem(), arguments[1],
                                      std::time(nullptr));
   }
-  if (first == "--check" || first == "--survey" || first == "--restore") {
+  if (first == "--list" && arguments.size() == 2) {
+    return treskavine::listBackups(treskavine::processFileSystem(), arguments[1], std::cout);
+  }
+  if (first == "--prune" && arguments.size() == 3) {
+    const std::optional<std::size_t> keep = wholeNumberFromOne(arguments[2]);
+    if (!keep) return wrongArguments("--prune keeps a whole number of 1 or more backup folders");
+    const auto console = treskavine::makeStandardConsole();
+    return treskavine::pruneBackups(*console, treskavine::processFileSystem(), arguments[1], *keep);
+  }
+  if (first == "--check" || first == "--survey" || first == "--restore" || first == "--list") {
     return wrongArguments(first + " takes one folder");
   }
+  if (first == "--prune") return wrongArguments("--prune takes a folder and a number");
   return wrongArguments("unknown argument '" + first + "'");
 }

@@ -1,4 +1,5 @@
 target_sources(treskavine_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/backup_folders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_data_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit_menu.cpp

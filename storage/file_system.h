@@ -44,6 +44,12 @@ struct FileStatus {
   mode_t mode = 0;  // permission bits only (07777)
   uid_t owner = 0;
   gid_t group = 0;
+  // Which file this is (st_dev and st_ino; on Windows the volume serial
+  // number and the file index, given by status() only), and how many names
+  // it has, so that hard links can be told apart.
+  std::uint64_t device = 0;
+  std::uint64_t fileId = 0;
+  std::uint64_t linkCount = 1;
 };
 
 // The directory argument that makes a name a path of its own, relative to

@@ -27,6 +27,9 @@ FileStatus statusFrom(const struct stat& s) {
   status.mode = s.st_mode & 07777;
   status.owner = s.st_uid;
   status.group = s.st_gid;
+  status.device = static_cast<std::uint64_t>(s.st_dev);
+  status.fileId = static_cast<std::uint64_t>(s.st_ino);
+  status.linkCount = static_cast<std::uint64_t>(s.st_nlink);
   return status;
 }
 

@@ -361,7 +361,11 @@ Outcome<FileStatus> WindowsFileSystem::status(int fd) {
   if (!GetFileInformationByHandle(entry->file, &information)) return {{}, lastError()};
   const std::uint64_t size =
       (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
-  return {statusFrom(information.dwFileAttributes, size), 0};
+  FileStatus status = statusFrom(information.dwFileAttributes, size);
+  status.device = information.dwVolumeSerialNumber;
+  status.fileId = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  status.linkCount = information.nNumberOfLinks;
+  return {status, 0};
 }
 
 Outcome<FileStatus> WindowsFileSystem::statusAt(int directory, const std::string& name) {

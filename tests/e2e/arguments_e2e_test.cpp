@@ -25,8 +25,9 @@ std::string joined(const std::vector<std::string>& arguments) {
 TEST(Arguments, HelpAndVersionPrintAndExitZero) {
   const PipedRun help = run({"--help"});
   EXPECT_TRUE(help.exited(0)) << help.describe();
-  for (const char* part : {"--check DIR", "--survey DIR", "--restore", "--dry-run", "-n)",
-                           "treskavine-preview-", "Exit status", "reset"}) {
+  for (const char* part :
+       {"--check DIR", "--survey DIR", "--restore", "--dry-run", "-n)", "treskavine-preview-",
+        "--list DIR", "--prune DIR KEEP", "Exit status", "reset"}) {
     EXPECT_NE(help.output.find(part), std::string::npos) << part;
   }
   const PipedRun version = run({"--version"});
@@ -66,7 +67,12 @@ TEST(Arguments, WrongArgumentsAreRefusedWithTheUsageAndStatusTwo) {
                                                    {"-n", "-n"},
                                                    {"--check", "a", "-n"},
                                                    {"--restore", "a", "--dry-run"},
-                                                   {"--dry-run", "a"}};
+                                                   {"--dry-run", "a"},
+                                                   {"--list"},
+                                                   {"--list", "a", "b"},
+                                                   {"--prune", "a"},
+                                                   {"--prune", "a", "0"},
+                                                   {"--prune", "a", "b", "1"}};
   for (const auto& arguments : cases) {
     const PipedRun refused = run(arguments);
     EXPECT_TRUE(refused.exited(2)) << joined(arguments) << ": " << refused.describe();

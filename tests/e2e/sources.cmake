@@ -7,6 +7,7 @@ target_sources(treskavine_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/restore_e2e_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arguments_e2e_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dry_run_e2e_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backups_e2e_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/survey_e2e_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_change_e2e_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/second_run_e2e_test.cpp
