@@ -91,7 +91,9 @@ bool listedBefore(const std::string& a, const std::string& b) {
 // "(3 records: 4, 9, M2)": how many records, and the first five (an MRIN
 // marked M).
 std::string recordsText(std::size_t count, const std::vector<std::uint32_t>& shown) {
-  std::string text = "(" + std::to_string(count) + (count == 1 ? " record: " : " records: ");
+  std::string text = "(";
+  text += std::to_string(count);
+  text += count == 1 ? " record: " : " records: ";
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (i != 0) text += ", ";
     if (shown[i] & kMarriageRecordBit) text += 'M';

@@ -791,7 +791,7 @@ bool isTemporaryName(std::string_view temporary, std::string_view name) {
   if (equalsIgnoringCase(temporary, name)) return true;
   const std::size_t dash = temporary.find('-');
   return dash != std::string_view::npos &&
-         isCountSuffix("-" + std::string(temporary.substr(0, dash))) &&
+         isCountSuffix(std::string("-").append(temporary.substr(0, dash))) &&
          equalsIgnoringCase(temporary.substr(dash + 1), name);
 }
 

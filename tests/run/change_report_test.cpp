@@ -219,7 +219,8 @@ TEST(ChangeReport, AnOldNameFileOfMoreThan65536RecordsIsReportedWhole) {
   // 65,537 records: the header, 65,536 names. Two are used; the last ones
   // lie past the reach of a pointer and are unused names like any other.
   std::vector<std::string> names;
-  for (std::size_t i = 1; i <= 65536; ++i) names.push_back("N" + std::to_string(i));
+  for (std::size_t i = 1; i <= 65536; ++i)
+    names.push_back(std::string("N").append(std::to_string(i)));
   DataFiles files;
   files.names = testing::makeNameFileBytes(names);
   files.individuals.assign(92, 0);
