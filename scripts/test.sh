@@ -28,8 +28,11 @@ cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
 # Every target in Release, warnings as errors: the optimiser at -O3 warns
-# where -O2 does not (GCC 12's -Wrestrict). Built, not run.
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release "${options[@]}" >/dev/null
+# where -O2 does not. Built, not run. GCC 12 warns falsely of overlapping
+# copies (-Wrestrict in char_traits.h) where a literal is joined to a
+# temporary string, as "-" + std::to_string(n); build such a string by
+# appending to the literal's string instead.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTRESKAVINE_BENCH=ON "${options[@]}" >/dev/null
 cmake --build build-release -j"$jobs"
 
 # A short run of each fuzz target and every kept regression input.
