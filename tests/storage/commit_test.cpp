@@ -22,6 +22,7 @@ using testing::NoHardLinksFileSystem;
 using testing::ScratchDirectory;
 using testing::snapshotTree;
 using testing::Tree;
+using testing::TreeEntry;
 using testing::writeFile;
 
 ino_t inodeOf(const std::string& path) {
@@ -184,6 +185,48 @@ TEST(CommitDataFiles, AnInputOutputErrorIsAReadOrAWriteFaultAsTheOperationIs) {
     }
     EXPECT_EQ(snapshotTree(scratch.path()), scenario.before);
   }
+}
+
+// A link planted under the staging folder's name between the plan and the
+// mkdir (to another family's folder): the mkdir fails, and the undo touches
+// nothing of what the link leads to, nor the link itself.
+TEST(CommitDataFiles, AFailedUndoTouchesOnlyWhatTheCommitMade) {
+  class PlantingLink final : public ForwardingFileSystem {
+   public:
+    PlantingLink(FileSystem& base, std::string target)
+        : ForwardingFileSystem(base), target_(std::move(target)) {}
+    int makeDirectoryAt(int directory, const std::string& name, mode_t mode) override {
+      const std::string link = "/proc/self/fd/" + std::to_string(directory) + "/" + name;
+      if (::symlink(target_.c_str(), link.c_str()) != 0) return errno;
+      return ForwardingFileSystem::makeDirectoryAt(directory, name, mode);
+    }
+
+   private:
+    std::string target_;
+  };
+  ScratchDirectory scratch;
+  const std::string dir = scratch.path() + "paf/";
+  const std::string other = scratch.path() + "other/";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+  const CommitScenario scenario;
+  scenario.lay(dir);
+  scenario.lay(other);
+  // The other folder holds what an undo would remove from the staging
+  // folder: links of the data files, ALPHA.DAT, a change report.
+  writeFile(other + "changes.txt", scenario.report);
+  const Tree otherBefore = snapshotTree(other);
+  PosixFileSystem posix;
+  PlantingLink planting(posix, other);
+  EXPECT_THROW(scenario.commit(planting, dir), CommitUndone);
+  EXPECT_EQ(snapshotTree(other), otherBefore)
+      << describeDifference(otherBefore, snapshotTree(other));
+  Tree expected = scenario.before;
+  const Tree after = snapshotTree(dir);
+  expected[scenario.backup + ".partial"] = after.count(scenario.backup + ".partial")
+                                               ? after.at(scenario.backup + ".partial")
+                                               : TreeEntry{};
+  EXPECT_EQ(after, expected) << describeDifference(expected, after);
 }
 
 TEST(CommitDataFiles, WritesFilesLargerThanOneTransferWhole) {
