@@ -3,7 +3,9 @@
 // are read-only), and a preview whose lines are those of the change report
 // that a real run on a copy writes.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -166,6 +168,20 @@ TEST(DryRunEndToEnd, ReadOnlyFilesAndFolderArePreviewedIntoTheHomeFolder) {
   // Started in the data directory itself: the preview goes to the home
   // folder, never beside the data files.
   PipedProgram program;
+  // Root passes over permission bits: as root the program runs as the user
+  // nobody, whose own the files then are and the home folder.
+  if (geteuid() == 0) {
+    if (const passwd* nobody = getpwnam("nobody"); nobody != nullptr) {
+      program.user = nobody->pw_uid;
+      program.group = nobody->pw_gid;
+      for (const std::string& tree : {dir.path(), home.path()}) {
+        ASSERT_EQ(lchown(tree.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+          ASSERT_EQ(lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+      }
+    }
+  }
   program.arguments = {"-n"};
   program.workingDirectory = dir.path();
   program.environment = {"HOME=" + home.path()};
