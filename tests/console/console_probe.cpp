@@ -6,11 +6,14 @@
 //                           capacity CAP and shows it in brackets
 //   console_probe wait      shows "waiting" and reads keys until it is ended
 //   console_probe busy      writes a counter on row 5 until it is ended
+//   console_probe uncaught  shows "raw", then throws what nothing catches,
+//                           which ends the process through std::terminate
 //
 // Exit status: 0 when done, 255 after Ctrl-Break, 1 when the input ended,
 // the error number after an input or output failure, 2 for a wrong call.
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "console/standard_console.h"
@@ -71,6 +74,12 @@ int run(const std::string& mode, const char* argument) {
   if (mode == "line" && argument != nullptr) return showLine(*console, std::atoi(argument));
   if (mode == "wait") return waitForKeys(*console);
   if (mode == "busy") return count(*console);
+  if (mode == "uncaught") {
+    console->clearScreen();
+    console->write("raw");
+    console->flush();
+    throw std::logic_error("not caught");
+  }
   return 2;
 }
 

@@ -124,6 +124,16 @@ TEST(ConsoleEndToEnd, SigtermAndSighupRestoreTheTerminalAndEndTheProgram) {
   }
 }
 
+// An exception that nothing catches ends the program through std::terminate
+// and abort(), which run no exit handler: the terminal is restored all the
+// same.
+TEST(ConsoleEndToEnd, AnUncaughtExceptionRestoresTheTerminal) {
+  TerminalSession session(probe({"uncaught"}));
+  ASSERT_TRUE(session.waitForText("raw", kWait)) << session.screenDump();
+  EXPECT_EQ(session.waitForExit(kWait), 128 + SIGABRT);
+  expectRestored(session);
+}
+
 TEST(ConsoleEndToEnd, AnInputThatIsNotATerminalIsReadAsBytes) {
   const std::string command = std::string("printf 'typed\\r\\n' | ") + CONSOLE_PROBE + " line 255";
   TerminalSession session({"/bin/sh", {"-c", command}, "", {}});

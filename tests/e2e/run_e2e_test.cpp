@@ -3,6 +3,7 @@
 // compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "paf/records.h"
@@ -360,6 +361,32 @@ TEST_F(RunInTerminal, BadDataEndsWithTheErrorReportAndChangesNothing) {
   EXPECT_TRUE(session_->terminal().shows("Runtime error 100 at 0002:0310."))
       << session_->screenDump();
   EXPECT_EQ(readFiles(dir).marriages, files.marriages);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"}));
+}
+
+// 92 GiB of nothing, whole records: more than the memory holds. The run ends
+// with a line that names the file and its size, the files as they were and
+// the terminal as it was.
+TEST_F(RunInTerminal, AFileTooLargeForTheMemoryEndsTheRunWithALineAndRestoresTheTerminal) {
+  TempDirectory dir;
+  writeFiles(dir, filesOf(placeSet()));
+  const std::uintmax_t huge = std::uintmax_t{92} << 30;
+  std::filesystem::resize_file(dir.path() + "INDIV2.DAT", huge);
+  const auto names = dir.read("NAME2.DAT");
+  const auto marriages = dir.read("MARR2.DAT");
+  openDirectory(dir.path());
+  session_->typeText("7");
+  EXPECT_EQ(session_->waitForExit(kWait), 1) << session_->screenDump();
+  EXPECT_TRUE(session_->terminal().shows("INDIV2.DAT holds " + std::to_string(huge) +
+                                         " bytes, too many to hold in memory."))
+      << session_->screenDump();
+  EXPECT_TRUE(session_->terminal().shows("Nothing was changed.")) << session_->screenDump();
+  const termios now = session_->terminalSettings();
+  EXPECT_EQ(now.c_lflag & (ECHO | ICANON), session_->initialSettings().c_lflag & (ECHO | ICANON));
+  EXPECT_TRUE(session_->terminal().cursorVisible());
+  EXPECT_EQ(std::filesystem::file_size(dir.path() + "INDIV2.DAT"), huge);
+  EXPECT_EQ(dir.read("NAME2.DAT"), names);
+  EXPECT_EQ(dir.read("MARR2.DAT"), marriages);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"}));
 }
 
