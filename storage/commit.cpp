@@ -2,8 +2,9 @@
 //
 // D is the data directory, J the journal (storage/journal.h), S the backup
 // folder under its temporary name, B its final name, T the new files under
-// temporary names. The caller holds D's lock, so no other run works here.
-// A commit runs in this order:
+// temporary names. The caller holds D open and holds its lock, so no other
+// run works here; every entry is named relative to D's descriptor (or S's),
+// and no link is ever followed. A commit runs in this order:
 //
 //   1. Plan: list D; choose B, S and every T so that none exists; take the
 //      size and CRC-32 of every file to install, to keep and to discard.
@@ -15,23 +16,28 @@
 //      Write each T with the old file's permission bits (and owner when
 //      root), fsync it. Rename ALPHA.DAT from D into S. fsync S, fsync D:
 //      all of this is durable now, and the old files have not been touched.
-//   4. Commit point: append "committed" to J and fsync J.
+//   4. Read each old file again: one that no longer has the size and CRC
+//      it had (another program wrote to it) undoes the commit. Commit
+//      point: append "committed" to J and fsync J.
 //   5. Rename each T over its old name; rename S to B; unlink the old
 //      NAME2.TMP; fsync D; unlink J; fsync D (J's removal need not be
 //      durable: a J that comes back finds its work done and goes again).
 //
-// A failure in steps 1 to 4 is undone at once: remove every T, move
-// ALPHA.DAT back, remove the links or copies and the added files in S, fsync
-// S and D, remove S, fsync D, and remove J last. So the change report in B
-// exists exactly when the run it describes has happened. A failure in step 5 leaves J, and the next
-// start finishes the work. After a kill or a power cut, recovery reads J:
-// without a valid commit record it undoes as above; with one, it checks
-// every T (or, once renamed, the installed file) against the size and CRC
-// that J gives and finishes step 5; when a T is missing while its old file
-// is still in place (an undo, after a failed commit record, that was itself
-// cut short), it completes the undo. Every step of recovery can be
-// repeated, so a cut during recovery is harmless too. Recovery acts only on
-// what J names, so a stray NAME2.TMP is never taken for a new name file.
+// A failure in steps 1 to 4 is undone at once, as far as this run got:
+// remove every T it created, move ALPHA.DAT back, remove the links or
+// copies and the added files it put in S, fsync S and D, remove S (only if
+// this run made it), fsync D, and remove J last. So the change report in B
+// exists exactly when the run it describes has happened. A failure in step
+// 5 leaves J, and the next start finishes the work. After a kill or a power
+// cut, recovery reads J and first checks it against D, changing nothing
+// when anything is not as J says (see recoverInterruptedRun): without a
+// valid commit record it undoes as above; with one, it checks every T (or,
+// once renamed, the installed file) against the size and CRC that J gives
+// and finishes step 5; when a T is missing while its old file is still in
+// place (an undo, after a failed commit record, that was itself cut short),
+// it completes the undo. Every step of recovery can be repeated, so a cut
+// during recovery is harmless too. Recovery acts only on what J names, so
+// a stray NAME2.TMP is never taken for a new name file.
 #include "storage/commit.h"
 
 #include <fcntl.h>

@@ -59,9 +59,11 @@ enum class DirectoryAccess { kReplace, kReadOnly };
 
 struct ProbeOutcome;
 
-// Holds a data directory for one run: a kernel lock (flock on the directory
-// itself) that dies with the process, so nothing is left behind. Every file
-// operation on it goes through its FileSystem.
+// Holds a data directory for one run: the directory opened once, at the
+// path prompt, and a kernel lock (flock) on that descriptor that dies with
+// the process, so nothing is left behind. Every file operation on it goes
+// through its FileSystem and names an entry relative to descriptor(), so a
+// path re-pointed during the run cannot redirect it.
 class DataDirectory {
  public:
   ~DataDirectory();
