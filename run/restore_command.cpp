@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "failure/error_locations.h"
@@ -102,7 +104,21 @@ BackupEntry readBackupFile(FileSystem& fileSystem, int folder, const std::string
                   std::to_string(file.recordSize) + " bytes."};
   }
   BackupEntry entry{name, {}, status.value.mode};
-  const int read = readAll(fileSystem, opened.descriptor.get(), status.value.size, entry.bytes);
+  // A file the memory cannot hold is refused before it is read.
+  const auto tooLarge = [&] {
+    return Refusal{"The backup folder cannot be used: " +
+                   fileTooLargeLine(FileTooLarge{name, status.value.size})};
+  };
+  const std::uint64_t memory = physicalMemorySize();
+  if (memory != 0 && status.value.size > memory) throw tooLarge();
+  int read = 0;
+  try {
+    read = readAll(fileSystem, opened.descriptor.get(), status.value.size, entry.bytes);
+  } catch (const std::bad_alloc&) {
+    throw tooLarge();
+  } catch (const std::length_error&) {
+    throw tooLarge();
+  }
   if (read != 0) fail(read, file.subject, LocationOperation::kRead);
   if (const int closed = opened.descriptor.close(); closed != 0) {
     fail(closed, file.subject, LocationOperation::kClose);

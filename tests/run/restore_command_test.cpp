@@ -81,8 +81,8 @@ void layDirectoryAfterARun(const TempDirectory& dir) {
 }
 
 // Every entry under a directory: a folder maps to nothing, a file to its
-// bytes, a link to "-> " and its target, anything else to its kind (a FIFO
-// is never opened).
+// bytes (its size when it is large), a link to "-> " and its target,
+// anything else to its kind (a FIFO is never opened).
 using Snapshot = std::map<std::string, std::optional<std::vector<std::uint8_t>>>;
 
 Snapshot snapshotOf(const TempDirectory& dir) {
@@ -94,6 +94,9 @@ Snapshot snapshotOf(const TempDirectory& dir) {
       snapshot[name] = bytesOf("-> " + fs::read_symlink(entry.path()).string());
     } else if (fs::is_directory(status)) {
       snapshot[name] = std::nullopt;
+    } else if (fs::is_regular_file(status) && fs::file_size(entry.path()) > (1 << 20)) {
+      // A sparse file far larger than the test's data: its size.
+      snapshot[name] = bytesOf("size " + std::to_string(fs::file_size(entry.path())));
     } else if (fs::is_regular_file(status)) {
       snapshot[name] = dir.read(name);
     } else {
@@ -455,6 +458,14 @@ TEST(RestoreCommand, RefusesAnyOtherFolderAndAnyFileThatIsNoRegularFile) {
        },
        kBackup, "The data directory DIR/ cannot be used: MARR2.DAT is not a regular file."},
 #endif
+      {"a sparse INDIV2.DAT larger than the memory in the backup folder",
+       [](const TempDirectory& d) {
+         fs::resize_file(d.path() + inBackup("INDIV2.DAT"), (physicalMemorySize() / 92 + 1) * 92);
+       },
+       kBackup,
+       "The backup folder cannot be used: INDIV2.DAT holds " +
+           std::to_string((physicalMemorySize() / 92 + 1) * 92) +
+           " bytes, too many to hold in memory."},
       {"a folder as the data directory's NAME2.DAT",
        [](const TempDirectory& d) {
          fs::remove(d.path() + "NAME2.DAT");
