@@ -19,9 +19,6 @@ namespace treskavine {
 
 namespace {
 
-constexpr std::string_view kBackupPrefix = "treskavine-backup-";
-// "YYYYMMDD-HHMMSS" after the prefix.
-constexpr std::size_t kStampLength = 15;
 // A change report is a few kilobytes; a larger changes.txt is not read.
 constexpr std::uint64_t kLargestReport = 4 << 20;
 constexpr const char* kDataFileNames[] = {"name2.dat", "indiv2.dat", "marr2.dat", "alpha.dat"};
@@ -42,13 +39,6 @@ struct Refusal {
 void writeLine(Console& console, const std::string& line) {
   console.write(line);
   console.lineEnd();
-}
-
-// The -N of a name, 1 when it has none.
-unsigned long countOf(const std::string& name) {
-  const std::size_t end = kBackupPrefix.size() + kStampLength;
-  if (name.size() <= end + 1) return 1;
-  return std::stoul(name.substr(end + 1));
 }
 
 struct FileIdentity {
@@ -295,12 +285,7 @@ std::string choicesOfReport(const std::string& report) {
   return edits.empty() ? "?" : edits;
 }
 
-bool newerBackup(const std::string& a, const std::string& b) {
-  const std::string stampA = a.substr(kBackupPrefix.size(), kStampLength);
-  const std::string stampB = b.substr(kBackupPrefix.size(), kStampLength);
-  if (stampA != stampB) return stampA > stampB;
-  return countOf(a) > countOf(b);
-}
+bool newerBackup(const std::string& a, const std::string& b) { return newerBackupFolder(a, b); }
 
 int listBackups(FileSystem& fileSystem, const std::string& dataPath, std::ostream& out) {
   try {

@@ -695,6 +695,19 @@ bool isBackupFolderName(std::string_view name) {
   return digits(name.size());
 }
 
+bool newerBackupFolder(std::string_view a, std::string_view b) {
+  // "YYYYMMDD-HHMMSS" after the prefix, then perhaps "-N".
+  constexpr std::size_t kStampLength = 8 + 1 + 6;
+  const std::string_view stampA = a.substr(kBackupPrefix.size(), kStampLength);
+  const std::string_view stampB = b.substr(kBackupPrefix.size(), kStampLength);
+  if (stampA != stampB) return stampA > stampB;
+  // The count, 1 when there is none; a longer count is the larger.
+  const std::string_view countA = a.substr(kBackupPrefix.size() + kStampLength);
+  const std::string_view countB = b.substr(kBackupPrefix.size() + kStampLength);
+  if (countA.size() != countB.size()) return countA.size() > countB.size();
+  return countA > countB;
+}
+
 std::string commitFiles(FileSystem& fileSystem, int directory, const CommitRequest& request,
                         std::time_t now) {
   return Commit(fileSystem, directory, request, now).run();

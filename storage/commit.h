@@ -157,6 +157,11 @@ std::string backupFolderName(std::time_t now);
 // number that does not begin with 0. Letter case counts.
 bool isBackupFolderName(std::string_view name);
 
+// Whether backup folder `a` is newer than `b`: by the date and time in the
+// names, then by the -2, -3 ... that a later run in the same second adds.
+// REQUIRES: isBackupFolderName(a) and isBackupFolderName(b).
+bool newerBackupFolder(std::string_view a, std::string_view b);
+
 }  // namespace treskavine
 
 #endif  // TRESKAVINE_STORAGE_COMMIT_H_
