@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/break_hold.h"
 #include "failure/error_locations.h"
 #include "failure/io_error.h"
 #include "paf/records.h"
@@ -294,6 +295,10 @@ CommitRequest restoreRequest(const BackupContents& backup, const CurrentFiles& c
   return request;
 }
 
+int commitRestore(Console& console, FileSystem& fileSystem, int dataDirectory,
+                  const RestorePaths& paths, const BackupContents& backup,
+                  const CurrentFiles& current, const std::string& note, std::time_t now);
+
 int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::string& argument,
                        std::time_t now) {
   const RestorePaths paths = restorePathsOf(argument);
@@ -336,9 +341,29 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
   }
 
   const std::string note = restoreNote(now, paths, current);
+  // Ctrl-C, SIGTERM and SIGHUP wait until the restore has ended and says
+  // what it did.
+  BreakHold hold;
+  const int status =
+      commitRestore(console, fileSystem, held.get(), paths, backup, current, note, now);
+  console.flush();
+  if (hold.release()) {
+    console.write("^C");
+    console.lineEnd();
+    console.flush();
+    throw BreakPressed{};
+  }
+  return status;
+}
+
+// The restore's commit and the lines that say what it did; returns the
+// exit status.
+int commitRestore(Console& console, FileSystem& fileSystem, int dataDirectory,
+                  const RestorePaths& paths, const BackupContents& backup,
+                  const CurrentFiles& current, const std::string& note, std::time_t now) {
   std::string saved;
   try {
-    saved = commitFiles(fileSystem, held.get(), restoreRequest(backup, current, note), now);
+    saved = commitFiles(fileSystem, dataDirectory, restoreRequest(backup, current, note), now);
   } catch (const CommitUndone& undone) {
     if (!undone.changedFile.empty()) {
       writeLine(console,

@@ -222,6 +222,45 @@ TEST(WorldChangeEndToEnd, ASignalDuringTheCommitWaitsForItsEnd) {
   }
 }
 
+// The same for a restore: its commit ends, the lines that say so stand,
+// then ^C and status 255.
+TEST(WorldChangeEndToEnd, ACtrlCDuringARestoreWaitsForItsEnd) {
+  TempDirectory root;
+  const std::string dir = root.path() + "paf/";
+  datamaker::writePafDataSet(dir, dataSet(10));
+  PipedProgram first;
+  first.input = testing::dialogueScript(dir, kEditKeys);
+  ASSERT_TRUE(testing::runPiped(first, kRunTimeout).exited(0));
+  std::string folder;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (testing::isBackupFolderName(entry.path().filename().string())) {
+      folder = entry.path().filename().string();
+    }
+  }
+  ASSERT_FALSE(folder.empty());
+
+  PipedProgram restore;
+  restore.arguments = {"--restore", dir + folder};
+  restore.input = "y";
+  const std::string marker = root.path() + "marker";
+  restore.faultPlan = "pause:staging:" + marker;
+  PipedRun run;
+  std::thread runner([&] { run = testing::runPiped(restore, kRunTimeout); });
+  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  const pid_t pid = pausedProcess(marker);
+  if (pid > 0) ::kill(pid, SIGINT);
+  std::this_thread::sleep_for(50ms);
+  std::filesystem::remove(marker);
+  runner.join();
+  EXPECT_TRUE(run.exited(255)) << run.describe();
+  const std::size_t done = run.output.find("The files they replaced are saved in ");
+  ASSERT_NE(done, std::string::npos) << run.describe();
+  EXPECT_NE(run.output.find("^C", done), std::string::npos) << run.describe();
+}
+
 TEST(WorldChangeEndToEnd, AChangeBehindTheProgramsBackIsRefusedOrLeftAlone) {
   for (const WorldChange& change : kChanges) {
     SCOPED_TRACE(change.what);
