@@ -95,7 +95,12 @@ TEST(ConsoleEndToEnd, ALineIsEditedWithBackspaceAndEsc) {
 TEST(ConsoleEndToEnd, CtrlCAtAPromptShowsCaretCAndEndsWith255) {
   TerminalSession session(probe({"line", "255"}));
   ASSERT_TRUE(session.waitForText("Path:", kWait)) << session.screenDump();
-  session.typeText("ab\x03");
+  // The terminal empties its input queue at Ctrl-C, as the keyboard buffer
+  // is emptied: keys typed ahead and not yet read are gone. So Ctrl-C goes
+  // only after the program has echoed the line so far.
+  session.typeText("ab");
+  ASSERT_TRUE(session.waitForText("Path: ab", kWait)) << session.screenDump();
+  session.typeText("\x03");
   EXPECT_EQ(session.waitForExit(kWait), 255);
   EXPECT_EQ(session.screenRow(5), rowText(10, "Path: ab^C")) << session.screenDump();
   EXPECT_EQ(session.cursor(), (CursorPosition{1, 6}));
