@@ -105,19 +105,70 @@ enum class RecordKind : char { kIndividual = 'I', kMarriage = 'M' };
 // level 1 first: the birth, christening, death and burial place of an
 // individual, the marriage place of a marriage.
 enum class PlaceEvent { kBirth, kChristening, kDeath, kBurial, kMarriage };
+// The edit menu asks three times at which level a place holds counties (and
+// states): for birth and death places, for christening places and for burial
+// places. The marriage place follows the birth and death answer.
+enum class LevelAnswer { kBirthDeath, kChristening, kBurial };
 struct RecordPlace {
   RecordKind kind;
   PlaceEvent event;
   int levelOneSlot;
+  LevelAnswer answer;  // the level answer that governs the place
+  int indexInRecord;   // 0 for the first place of its record kind, 1 for the next ...
 };
 inline constexpr int kPlaceLevels = 4;
 inline constexpr std::array<RecordPlace, 5> kRecordPlaces = {{
-    {RecordKind::kIndividual, PlaceEvent::kBirth, 6},
-    {RecordKind::kIndividual, PlaceEvent::kChristening, 10},
-    {RecordKind::kIndividual, PlaceEvent::kDeath, 14},
-    {RecordKind::kIndividual, PlaceEvent::kBurial, 18},
-    {RecordKind::kMarriage, PlaceEvent::kMarriage, 1},
+    {RecordKind::kIndividual, PlaceEvent::kBirth, 6, LevelAnswer::kBirthDeath, 0},
+    {RecordKind::kIndividual, PlaceEvent::kChristening, 10, LevelAnswer::kChristening, 1},
+    {RecordKind::kIndividual, PlaceEvent::kDeath, 14, LevelAnswer::kBirthDeath, 2},
+    {RecordKind::kIndividual, PlaceEvent::kBurial, 18, LevelAnswer::kBurial, 3},
+    {RecordKind::kMarriage, PlaceEvent::kMarriage, 1, LevelAnswer::kBirthDeath, 0},
 }};
+
+// The slot of `level` (1 to 4) of `place`.
+constexpr int slotOfLevel(const RecordPlace& place, int level) {
+  return place.levelOneSlot + level - 1;
+}
+
+// The place that a slot belongs to and its level there; place is nullptr
+// (level 0) for a slot that is no place.
+struct SlotPlace {
+  const RecordPlace* place = nullptr;
+  int level = 0;
+};
+constexpr SlotPlace placeOfSlot(RecordKind kind, int slot) {
+  for (const RecordPlace& place : kRecordPlaces) {
+    if (place.kind == kind && slot >= place.levelOneSlot &&
+        slot < place.levelOneSlot + kPlaceLevels) {
+      return {&place, slot - place.levelOneSlot + 1};
+    }
+  }
+  return {};
+}
+
+// The level-four slot of the place that `slot` belongs to (9, 13, 17, 21 in an
+// individual record, 4 in a marriage record); 0 for a slot that is no place.
+constexpr int levelFourSlotOf(RecordKind kind, int slot) {
+  const SlotPlace at = placeOfSlot(kind, slot);
+  return at.place == nullptr ? 0 : slotOfLevel(*at.place, kPlaceLevels);
+}
+
+constexpr bool placesFitTheirRecords() {
+  for (std::size_t i = 0; i < kRecordPlaces.size(); ++i) {
+    const RecordPlace& place = kRecordPlaces[i];
+    const std::size_t slots =
+        place.kind == RecordKind::kIndividual ? kIndividualSlots.size() : kMarriageSlots.size();
+    if (place.levelOneSlot < 1 ||
+        static_cast<std::size_t>(slotOfLevel(place, kPlaceLevels)) > slots) {
+      return false;
+    }
+    int earlier = 0;
+    for (std::size_t j = 0; j < i; ++j) earlier += kRecordPlaces[j].kind == place.kind ? 1 : 0;
+    if (place.indexInRecord != earlier) return false;
+  }
+  return true;
+}
+static_assert(placesFitTheirRecords());
 
 // What a pass needs to know of one record file.
 struct RecordLayout {

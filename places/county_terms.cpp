@@ -106,42 +106,20 @@ void replaceName(NameText& name, std::string_view text) {
   for (std::size_t i = 0; i < limit; ++i) name[i] = i < text.size() ? text[i] : '\0';
 }
 
-// The county rules: the county slots that each county level answer names,
-// and the place level of the county. The slot above the county's holds the
-// state.
-struct CountyRule {
-  RecordKind kind;
-  char EditChoices::*answer;
-  char level;
-  int slot;
-};
-inline constexpr std::array<CountyRule, 10> CountyRules = {{
-    {RecordKind::kIndividual, &EditChoices::countyLevelBirthDeath, '2', 7},
-    {RecordKind::kIndividual, &EditChoices::countyLevelBirthDeath, '2', 15},
-    {RecordKind::kIndividual, &EditChoices::countyLevelBirthDeath, '3', 8},
-    {RecordKind::kIndividual, &EditChoices::countyLevelBirthDeath, '3', 16},
-    {RecordKind::kIndividual, &EditChoices::countyLevelChristening, '2', 11},
-    {RecordKind::kIndividual, &EditChoices::countyLevelChristening, '3', 12},
-    {RecordKind::kIndividual, &EditChoices::countyLevelBurial, '2', 19},
-    {RecordKind::kIndividual, &EditChoices::countyLevelBurial, '3', 20},
-    {RecordKind::kMarriage, &EditChoices::countyLevelBirthDeath, '2', 2},
-    {RecordKind::kMarriage, &EditChoices::countyLevelBirthDeath, '3', 3},
-}};
-
-const CountyRule* ruleFor(RecordKind kind, int slot, const EditChoices& choices) {
-  for (const CountyRule& rule : CountyRules) {
-    if (rule.kind == kind && rule.slot == slot && choices.*rule.answer == rule.level) {
-      return &rule;
-    }
-  }
-  return nullptr;
+// The level of `slot` when it is the county level of its place, as the county
+// level answer that governs the place names it (2 or 3); 0 otherwise. The
+// slot above the county's holds the state.
+int countyLevelAt(RecordKind kind, int slot, const EditChoices& choices) {
+  const SlotPlace at = placeOfSlot(kind, slot);
+  if (at.place == nullptr) return 0;
+  const int countyLevel = countyLevelOf(choices, at.place->answer);
+  return countyLevel != 0 && countyLevel == at.level ? countyLevel : 0;
 }
 
 }  // namespace
 
 bool countyRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
-  return (choices.countyEdit == '1' || choices.countyEdit == '2') &&
-         ruleFor(kind, slot, choices) != nullptr;
+  return countyEditOf(choices) != CountyEdit::kNone && countyLevelAt(kind, slot, choices) != 0;
 }
 
 void addCountyTerm(NameText& name, UsPlaceClass placeClass) {
@@ -184,14 +162,14 @@ bool endsInCountyTerm(const NameText& name) {
 }
 
 void applyCountyRules(const SlotContext& context, NameText& name) {
-  const char edit = context.choices.countyEdit;
-  if (edit != '1' && edit != '2') return;
-  const CountyRule* rule = ruleFor(context.kind, context.slot, context.choices);
-  if (rule == nullptr) return;
+  const CountyEdit edit = countyEditOf(context.choices);
+  if (edit == CountyEdit::kNone) return;
+  const int countyLevel = countyLevelAt(context.kind, context.slot, context.choices);
+  if (countyLevel == 0) return;
 
   // With the county at level two, level four is the country: a place abroad
   // keeps its county name whatever its level three looks like.
-  if (rule->level == '2') {
+  if (countyLevel == 2) {
     const PlaceCountry country = countryOfPlace(context);
     if (country != PlaceCountry::kNone && country != PlaceCountry::kUnitedStates) return;
   }
@@ -199,7 +177,7 @@ void applyCountyRules(const SlotContext& context, NameText& name) {
   const UsPlaceClass placeClass = detectUsPlace(context, DetectionMode::kCounty, context.slot + 1);
   if (placeClass == UsPlaceClass::kNone) return;
   const bool parish = placeClass == UsPlaceClass::kParish;
-  if (edit == '1') {
+  if (edit == CountyEdit::kAddTerm) {
     applyNameEdit(context, parish ? NameEditRule::kAddParishTerm : NameEditRule::kAddCountyTerm,
                   name);
   } else {

@@ -1,4 +1,4 @@
-// The choices of the edit menu and what a place-edit rule sees of one slot.
+// What a place-edit rule sees of one slot.
 //
 // The passes own all run state; a rule is handed the slot in hand and may
 // change only the working NameText (and, for the USA rules, the UsaFlags).
@@ -10,23 +10,9 @@
 #include <span>
 
 #include "paf/records.h"
+#include "places/edit_choices.h"
 
 namespace treskavine {
-
-// Nine one-character answers; ' ' means not chosen or not answered.
-struct EditChoices {
-  char countyEdit = ' ';              // ' ', '1' add the county term, '2' delete it
-  char stateEdit = ' ';               // ' ', '3' names to codes, '4' codes to names
-  char usaEdit = ' ';                 // ' ', '5' put USA at level four, '6' remove it
-  char countyLevelBirthDeath = ' ';   // ' ', '2' or '3'; also marriage places
-  char countyLevelBurial = ' ';       // ' ', '2' or '3'
-  char countyLevelChristening = ' ';  // ' ', '2' or '3'
-  char stateLevelBirthDeath = ' ';    // ' ', '3' or '4'; also marriage places
-  char stateLevelBurial = ' ';        // ' ', '3' or '4'
-  char stateLevelChristening = ' ';   // ' ', '3' or '4'
-
-  bool operator==(const EditChoices&) const = default;
-};
 
 // 'Y' where level four of the birth, christening, death or burial place is
 // to be changed after the record's last slot; the marriage pass uses the first.

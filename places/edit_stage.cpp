@@ -16,8 +16,9 @@ void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags,
                   NameText* afterCountyRules) {
   applyCountyRules(context, name);
   if (afterCountyRules != nullptr) *afterCountyRules = name;
-  if (context.choices.stateEdit == '3') applyStateAbbreviationRules(context, name);
-  if (context.choices.stateEdit == '4') applyStateExpansionRules(context, name);
+  const StateEdit stateEdit = stateEditOf(context.choices);
+  if (stateEdit == StateEdit::kNamesToCodes) applyStateAbbreviationRules(context, name);
+  if (stateEdit == StateEdit::kCodesToNames) applyStateExpansionRules(context, name);
   applyUsaRules(context, name, flags);
 }
 

@@ -20,16 +20,6 @@ PlaceCountry countryOfName(const NameText& name) {
   return PlaceCountry::kOther;
 }
 
-int levelFourSlotOf(RecordKind kind, int slot) {
-  for (const RecordPlace& place : kRecordPlaces) {
-    if (place.kind == kind && slot >= place.levelOneSlot &&
-        slot < place.levelOneSlot + kPlaceLevels) {
-      return place.levelOneSlot + kPlaceLevels - 1;
-    }
-  }
-  return 0;
-}
-
 PlaceCountry countryOfPlace(const SlotContext& context) {
   const int levelFour = levelFourSlotOf(context.kind, context.slot);
   if (levelFour == 0) return PlaceCountry::kNone;

@@ -15,10 +15,6 @@ enum class PlaceCountry { kNone, kUnitedStates, kCanada, kOther };
 // UNITEDSTATES, and Canada when it is CANADA. An empty name gives kNone.
 PlaceCountry countryOfName(const NameText& name);
 
-// The level-four slot of the place that `slot` belongs to (9, 13, 17, 21 in an
-// individual record, 4 in a marriage record); 0 for a slot that is no place.
-int levelFourSlotOf(RecordKind kind, int slot);
-
 // The country named at level four of the place of `context.slot`, as stored in
 // the old name file: kNone when that slot holds no name.
 PlaceCountry countryOfPlace(const SlotContext& context);

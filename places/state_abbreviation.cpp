@@ -220,27 +220,14 @@ bool patternCounts(std::string_view text, const StateNamePattern& p) {
   return false;
 }
 
-// The slots that the state edits can act on, with the level each is and the
-// answer that brings it in. In an individual record each place follows its own
-// answer; the marriage place follows the birth and death answer.
-struct StateLevelSlot {
-  RecordKind kind;
-  int slot;
-  char level;
-  char EditChoices::*answer;
-};
-static constexpr StateLevelSlot kStateLevelSlots[] = {
-    {RecordKind::kIndividual, 8, '3', &EditChoices::stateLevelBirthDeath},
-    {RecordKind::kIndividual, 9, '4', &EditChoices::stateLevelBirthDeath},
-    {RecordKind::kIndividual, 12, '3', &EditChoices::stateLevelChristening},
-    {RecordKind::kIndividual, 13, '4', &EditChoices::stateLevelChristening},
-    {RecordKind::kIndividual, 16, '3', &EditChoices::stateLevelBirthDeath},
-    {RecordKind::kIndividual, 17, '4', &EditChoices::stateLevelBirthDeath},
-    {RecordKind::kIndividual, 20, '3', &EditChoices::stateLevelBurial},
-    {RecordKind::kIndividual, 21, '4', &EditChoices::stateLevelBurial},
-    {RecordKind::kMarriage, 3, '3', &EditChoices::stateLevelBirthDeath},
-    {RecordKind::kMarriage, 4, '4', &EditChoices::stateLevelBirthDeath},
-};
+// The level of `slot` when it is the state level of its place, as the state
+// level answer that governs the place names it (3 or 4); 0 otherwise.
+int stateLevelAt(RecordKind kind, int slot, const EditChoices& choices) {
+  const SlotPlace at = placeOfSlot(kind, slot);
+  if (at.place == nullptr) return 0;
+  const int stateLevel = stateLevelOf(choices, at.place->answer);
+  return stateLevel != 0 && stateLevel == at.level ? stateLevel : 0;
+}
 
 // The first pattern of the table that counts in `name`; nullptr when none.
 const StateNamePattern* patternFor(const NameText& name) {
@@ -277,26 +264,19 @@ bool namesProvince(const NameText& name) {
 }
 
 bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
-  if (choices.stateEdit != '3' && choices.stateEdit != '4') return false;
-  for (const StateLevelSlot& s : kStateLevelSlots) {
-    if (s.kind == kind && s.slot == slot) return choices.*s.answer == s.level;
-  }
-  return false;
+  return stateEditOf(choices) != StateEdit::kNone && stateLevelAt(kind, slot, choices) != 0;
 }
 
 bool isStateEditSlot(const SlotContext& context) {
-  for (const StateLevelSlot& s : kStateLevelSlots) {
-    if (s.kind != context.kind || s.slot != context.slot) continue;
-    if (context.choices.*s.answer != s.level) return false;
-    // Level four is the country itself; a state at level three of a foreign
-    // place is a region of that country and keeps its name.
-    return s.level == '4' || countryOfPlace(context) != PlaceCountry::kOther;
-  }
-  return false;
+  const int stateLevel = stateLevelAt(context.kind, context.slot, context.choices);
+  if (stateLevel == 0) return false;
+  // Level four is the country itself; a state at level three of a foreign
+  // place is a region of that country and keeps its name.
+  return stateLevel == 4 || countryOfPlace(context) != PlaceCountry::kOther;
 }
 
 void applyStateAbbreviationRules(const SlotContext& context, NameText& name) {
-  if (context.choices.stateEdit != '3') return;
+  if (stateEditOf(context.choices) != StateEdit::kNamesToCodes) return;
   if (isStateEditSlot(context)) applyNameEdit(context, NameEditRule::kAbbreviateState, name);
 }
 

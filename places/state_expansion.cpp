@@ -110,7 +110,7 @@ void expandPostalCode(NameText& name) {
 }
 
 void applyStateExpansionRules(const SlotContext& context, NameText& name) {
-  if (context.choices.stateEdit != '4') return;
+  if (stateEditOf(context.choices) != StateEdit::kCodesToNames) return;
   if (isStateEditSlot(context)) applyNameEdit(context, NameEditRule::kExpandPostalCode, name);
 }
 

@@ -14,35 +14,12 @@ namespace treskavine {
 
 namespace {
 
-// One place whose level four the USA edits change, with the flag that holds
-// the decision.
-struct UsaPlace {
-  RecordKind kind;
-  std::size_t flag;  // index into UsaFlags::flags
-  int levelThreeSlot;
-  int levelFourSlot;
-};
-// Birth, christening, death and burial place, then the marriage place.
-inline constexpr std::array<UsaPlace, 5> UsaPlaces = {{
-    {RecordKind::kIndividual, 0, 8, 9},
-    {RecordKind::kIndividual, 1, 12, 13},
-    {RecordKind::kIndividual, 2, 16, 17},
-    {RecordKind::kIndividual, 3, 20, 21},
-    {RecordKind::kMarriage, 0, 3, 4},
-}};
-
-std::optional<std::size_t> flagOfLevelThree(RecordKind kind, int slot) {
-  for (const UsaPlace& place : UsaPlaces) {
-    if (place.kind == kind && place.levelThreeSlot == slot) return place.flag;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::size_t> flagOfLevelFour(RecordKind kind, int slot) {
-  for (const UsaPlace& place : UsaPlaces) {
-    if (place.kind == kind && place.levelFourSlot == slot) return place.flag;
-  }
-  return std::nullopt;
+// The flag of the place whose level `level` is `slot`: the place's index in
+// its record (UsaFlags); nothing when `slot` is not that level of a place.
+std::optional<std::size_t> flagOfLevel(RecordKind kind, int slot, int level) {
+  const SlotPlace at = placeOfSlot(kind, slot);
+  if (at.place == nullptr || at.level != level) return std::nullopt;
+  return static_cast<std::size_t>(at.place->indexInRecord);
 }
 
 // The whole name, up to its first NUL and without trailing blanks, is USA in
@@ -57,34 +34,43 @@ bool isUsaName(const NameText& name) {
 }  // namespace
 
 bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
-  if (choices.usaEdit == '5') return flagOfLevelThree(kind, slot).has_value();
-  if (choices.usaEdit == '6') return flagOfLevelFour(kind, slot).has_value();
+  switch (usaEditOf(choices)) {
+    case UsaEdit::kPutUsa:
+      return flagOfLevel(kind, slot, 3).has_value();
+    case UsaEdit::kRemoveUsa:
+      return flagOfLevel(kind, slot, 4).has_value();
+    case UsaEdit::kNone:
+      break;
+  }
   return false;
 }
 
 void applyUsaRules(const SlotContext& context, const NameText& name, UsaFlags& flags) {
-  const char edit = context.choices.usaEdit;
-  if (edit == '5') {
+  const UsaEdit edit = usaEditOf(context.choices);
+  if (edit == UsaEdit::kPutUsa) {
     // The level three as stored in the old name file decides, whatever the
     // county and state rules made of the working name.
-    const std::optional<std::size_t> flag = flagOfLevelThree(context.kind, context.slot);
+    const std::optional<std::size_t> flag = flagOfLevel(context.kind, context.slot, 3);
     if (flag &&
         detectUsPlace(context, DetectionMode::kPlain, context.slot) == UsPlaceClass::kState) {
       flags.flags[*flag] = 'Y';
     }
-  } else if (edit == '6') {
-    const std::optional<std::size_t> flag = flagOfLevelFour(context.kind, context.slot);
+  } else if (edit == UsaEdit::kRemoveUsa) {
+    const std::optional<std::size_t> flag = flagOfLevel(context.kind, context.slot, 4);
     if (flag && isUsaName(name)) flags.flags[*flag] = 'Y';
   }
 }
 
 void applyUsaFlags(RecordKind kind, std::span<std::uint8_t> record, const EditChoices& choices,
                    const UsaFlags& flags) {
-  if (choices.usaEdit != '5' && choices.usaEdit != '6') return;
-  for (const UsaPlace& place : UsaPlaces) {
-    if (place.kind != kind || flags.flags[place.flag] != 'Y') continue;
-    const SlotValue levelFour = readSlot(kind, place.levelFourSlot, record);
-    if (choices.usaEdit == '5') {
+  const UsaEdit edit = usaEditOf(choices);
+  if (edit == UsaEdit::kNone) return;
+  for (const RecordPlace& place : kRecordPlaces) {
+    if (place.kind != kind || flags.flags[static_cast<std::size_t>(place.indexInRecord)] != 'Y') {
+      continue;
+    }
+    const SlotValue levelFour = readSlot(kind, slotOfLevel(place, kPlaceLevels), record);
+    if (edit == UsaEdit::kPutUsa) {
       // Only an empty level four gets USA: a country or a state entered
       // there is kept.
       if (levelFour.pointer == 0) storeSlotPointer(record, kUsaPointer, levelFour.offsets);

@@ -18,9 +18,9 @@ namespace treskavine {
 // The edit that changed a name.
 enum class EditKind { kCountyTerm, kStateName, kPostalCode };
 
-// The places whose level four the USA edits change.
-enum class UsaPlace { kBirth, kChristening, kDeath, kBurial, kMarriage };
-inline constexpr std::size_t kUsaPlaceCount = 5;
+// The places whose level four the USA edits change, one count for each
+// PlaceEvent.
+inline constexpr std::size_t kUsaPlaceCount = kRecordPlaces.size();
 
 // A record of either data file: an individual's RIN, or a marriage's MRIN
 // with this bit set.

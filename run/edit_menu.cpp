@@ -77,8 +77,8 @@ constexpr LevelQuestion kLevelQuestions[] = {
 
 }  // namespace
 
-void askPlaceLevels(Console& console, PlaceKind kind, char& birthDeath, char& burial,
-                    char& christening) {
+void askPlaceLevels(Console& console, PlaceKind kind, char& birthDeath, char& christening,
+                    char& burial) {
   const bool counties = kind == PlaceKind::kCounties;
   const char* kindWord = counties ? "Counties" : "States";
   const char* pairText = counties ? "2 or 3" : "3 or 4";
@@ -107,17 +107,17 @@ void askPlaceLevels(Console& console, PlaceKind kind, char& birthDeath, char& bu
 
 void runEditMenu(Console& console, EditChoices& choices, char& quitKey) {
   const char* prompt = kFirstPrompt;
-  int lastKey = '0';
-  while (lastKey < '7') {
+  for (;;) {
     drawMenu(console, choices, prompt);
-    lastKey = readMenuKey(console);
+    const char key = static_cast<char>(readMenuKey(console));
     prompt = kLaterPrompt;
-    const char key = static_cast<char>(lastKey);
     switch (key) {
       case 'Q':
       case 'q':
         quitKey = key;
-        break;
+        return;
+      case '7':  // no more selections: begin processing
+        return;
       case '5':
       case '6':
         toggle(choices.usaEdit, key);
@@ -126,14 +126,14 @@ void runEditMenu(Console& console, EditChoices& choices, char& quitKey) {
       case '2':
         if (toggle(choices.countyEdit, key)) {
           askPlaceLevels(console, PlaceKind::kCounties, choices.countyLevelBirthDeath,
-                         choices.countyLevelBurial, choices.countyLevelChristening);
+                         choices.countyLevelChristening, choices.countyLevelBurial);
         }
         break;
       case '3':
       case '4':
         if (toggle(choices.stateEdit, key)) {
           askPlaceLevels(console, PlaceKind::kStates, choices.stateLevelBirthDeath,
-                         choices.stateLevelBurial, choices.stateLevelChristening);
+                         choices.stateLevelChristening, choices.stateLevelBurial);
         }
         break;
       default:

@@ -16,9 +16,10 @@ enum class PlaceKind : char { kCounties = 'C', kStates = 'S' };
 // quits and leaves it untouched otherwise.
 void runEditMenu(Console& console, EditChoices& choices, char& quitKey);
 
-// Asks the three questions in the order birth & death, christening, burial.
-void askPlaceLevels(Console& console, PlaceKind kind, char& birthDeath, char& burial,
-                    char& christening);
+// Asks the three questions in the order birth & death, christening, burial,
+// the order of the answers.
+void askPlaceLevels(Console& console, PlaceKind kind, char& birthDeath, char& christening,
+                    char& burial);
 
 }  // namespace treskavine
 

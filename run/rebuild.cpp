@@ -155,20 +155,20 @@ class Pass {
   // place, or of the marriage place alone.
   static LevelFours levelFoursOf(RecordKind kind, std::span<const std::uint8_t> record) {
     LevelFours pointers{};
-    const std::size_t places = kind == RecordKind::kMarriage ? 1 : 4;
-    for (std::size_t i = 0; i < places; ++i) {
-      const int firstSlotOfPlace = kind == RecordKind::kMarriage ? 1 : 6 + 4 * static_cast<int>(i);
-      pointers[i] = readSlot(kind, levelFourSlotOf(kind, firstSlotOfPlace), record).pointer;
+    for (const RecordPlace& place : kRecordPlaces) {
+      if (place.kind != kind) continue;
+      pointers[static_cast<std::size_t>(place.indexInRecord)] =
+          readSlot(kind, slotOfLevel(place, kPlaceLevels), record).pointer;
     }
     return pointers;
   }
 
   void countUsaChanges(RecordKind kind, const LevelFours& before, const LevelFours& after) {
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (const RecordPlace& place : kRecordPlaces) {
+      if (place.kind != kind) continue;
+      const auto i = static_cast<std::size_t>(place.indexInRecord);
       if (before[i] == after[i]) continue;
-      const std::size_t place =
-          kind == RecordKind::kMarriage ? static_cast<std::size_t>(UsaPlace::kMarriage) : i;
-      ++(after[i] == 0 ? log_.usaEmptied : log_.usaSet)[place];
+      ++(after[i] == 0 ? log_.usaEmptied : log_.usaSet)[static_cast<std::size_t>(place.event)];
     }
   }
 
@@ -287,15 +287,16 @@ class Pass {
     }
     if (stateChanged) {
       outcome.stateEdit =
-          &logEntry(choices_.stateEdit == '4' ? EditKind::kPostalCode : EditKind::kStateName,
+          &logEntry(stateEditOf(choices_) == StateEdit::kCodesToNames ? EditKind::kPostalCode
+                                                                      : EditKind::kStateName,
                     afterCounty, working, kept);
     }
     return outcome;
   }
 
-  // With '6' the rules mark only the place of the level four in hand.
+  // Removing USA, the rules mark only the place of the level four in hand.
   bool emptiesLevelFour(const EditOutcome& outcome) const {
-    if (choices_.usaEdit != '6') return false;
+    if (usaEditOf(choices_) != UsaEdit::kRemoveUsa) return false;
     for (const char flag : outcome.flagsSet.flags) {
       if (flag == 'Y') return true;
     }
@@ -303,8 +304,7 @@ class Pass {
   }
 
   static std::size_t usaPlaceOf(RecordKind kind, int slot) {
-    if (kind == RecordKind::kMarriage) return static_cast<std::size_t>(UsaPlace::kMarriage);
-    return static_cast<std::size_t>((slot - 6) / 4);
+    return static_cast<std::size_t>(placeOfSlot(kind, slot).place->event);
   }
 
   // The change log's entry for one edit; std::map keeps it in place.
@@ -352,7 +352,7 @@ bool marriagePassRuns(const DataFiles& files) {
 RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choices,
                                PassProgress& progress) {
   const OldNameFile oldNames(files.names);
-  NameTree tree(choices.usaEdit == '5');
+  NameTree tree(seedsUsa(choices));
   RebuildResult result;
   Pass pass(oldNames, choices, tree, result.changes);
 

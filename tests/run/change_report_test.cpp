@@ -47,7 +47,7 @@ EditChoices allEdits() {
   return choices;
 }
 
-std::size_t usa(const std::array<std::size_t, kUsaPlaceCount>& counts, UsaPlace place) {
+std::size_t usa(const std::array<std::size_t, kUsaPlaceCount>& counts, PlaceEvent place) {
   return counts[static_cast<std::size_t>(place)];
 }
 
@@ -83,10 +83,10 @@ TEST(ChangeLog, CountsEveryDistinctEditByRecordsAndTheUsaPointersByPlace) {
   }
   // Birth places of both individuals, the death place of the second, the
   // marriage place ("Ill" is a run of ILLINOIS).
-  EXPECT_EQ(usa(log.usaSet, UsaPlace::kBirth), 2u);
-  EXPECT_EQ(usa(log.usaSet, UsaPlace::kDeath), 1u);
-  EXPECT_EQ(usa(log.usaSet, UsaPlace::kMarriage), 1u);
-  EXPECT_EQ(usa(log.usaSet, UsaPlace::kBurial), 0u);
+  EXPECT_EQ(usa(log.usaSet, PlaceEvent::kBirth), 2u);
+  EXPECT_EQ(usa(log.usaSet, PlaceEvent::kDeath), 1u);
+  EXPECT_EQ(usa(log.usaSet, PlaceEvent::kMarriage), 1u);
+  EXPECT_EQ(usa(log.usaSet, PlaceEvent::kBurial), 0u);
   EXPECT_EQ(log.individualsProcessed, 2u);
   EXPECT_EQ(log.individualsDeleted, 1u);
   EXPECT_EQ(log.marriagesProcessed, 1u);

@@ -108,9 +108,9 @@ TEST(Rebuild, ALevelFourThatTheUsaRemovalEmptiesAddsNoName) {
   EXPECT_EQ(slotOf(result.newFiles.individuals, RecordKind::kIndividual, 1, 17), 0);
   EXPECT_EQ(slotOf(result.newFiles.marriages, RecordKind::kMarriage, 1, 4), 0);
   EXPECT_EQ(slotOf(result.newFiles.marriages, RecordKind::kMarriage, 2, 4), 0);
-  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(UsaPlace::kBirth)], 1u);
-  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(UsaPlace::kDeath)], 1u);
-  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(UsaPlace::kMarriage)], 2u);
+  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(PlaceEvent::kBirth)], 1u);
+  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(PlaceEvent::kDeath)], 1u);
+  EXPECT_EQ(result.changes.usaEmptied[static_cast<std::size_t>(PlaceEvent::kMarriage)], 2u);
 
   // A USA that a slot keeps (here a name slot) is still carried over.
   files.individuals = recordFile<IndividualRecord>({makeIndividualRecord({{9, 2}, {22, 4}})});
@@ -300,7 +300,7 @@ EditChoices choicesOfKeys(const std::string& keys) {
 // slot runs the whole edit stage and every name is looked up.
 DataFiles referenceRebuild(const DataFiles& files, const EditChoices& choices) {
   const OldNameFile oldNames(files.names);
-  NameTree tree(choices.usaEdit == '5');
+  NameTree tree(seedsUsa(choices));
   DataFiles out{{}, files.individuals, files.marriages};
   auto pass = [&](std::vector<std::uint8_t>& bytes, const RecordLayout& layout) {
     for (std::size_t n = 1; n < bytes.size() / layout.recordSize; ++n) {

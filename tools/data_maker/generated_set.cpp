@@ -35,6 +35,23 @@ constexpr std::array<Kind, 24> kIndividualSlotKinds = {
 };
 constexpr std::array<Kind, 5> kMarriageSlotKinds = {T, C, St, Co, S};
 
+constexpr bool placeSlotsHoldPlaceNames() {
+  constexpr std::array<Kind, kPlaceLevels> levels = {T, C, St, Co};
+  for (const RecordPlace& place : kRecordPlaces) {
+    const std::span<const Kind> kinds = place.kind == RecordKind::kIndividual
+                                            ? std::span<const Kind>(kIndividualSlotKinds)
+                                            : std::span<const Kind>(kMarriageSlotKinds);
+    for (int level = 1; level <= kPlaceLevels; ++level) {
+      if (kinds[static_cast<std::size_t>(slotOfLevel(place, level) - 1)] !=
+          levels[static_cast<std::size_t>(level - 1)]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(placeSlotsHoldPlaceNames());
+
 // How often a generated record fills a slot. A place is present or not as a
 // whole; its levels are then filled one by one.
 constexpr std::array<double, 5> kPersonalNameChance = {0.97, 0.55, 0.98, 0.04, 0.03};
@@ -208,6 +225,11 @@ class NameDealer {
   Rng& rng_;
 };
 
+// The bit of the slot of `level` (from 0) of `place`: bit 0 is slot 1.
+unsigned slotBit(const RecordPlace& place, std::size_t level) {
+  return static_cast<unsigned>(slotOfLevel(place, static_cast<int>(level) + 1) - 1);
+}
+
 // Which slots of one generated record are filled, as a bit per slot.
 std::uint32_t individualFills(Rng& rng) {
   std::uint32_t bits = 0;
@@ -217,7 +239,7 @@ std::uint32_t individualFills(Rng& rng) {
   for (std::size_t p = 0; p < kPlaceChance.size(); ++p) {
     if (!rng.chance(kPlaceChance[p])) continue;
     for (std::size_t level = 0; level < 4; ++level) {
-      if (rng.chance(kLevelChance[level])) bits |= 1u << (5 + 4 * p + level);
+      if (rng.chance(kLevelChance[level])) bits |= 1u << slotBit(kRecordPlaces[p], level);
     }
   }
   for (std::size_t i = 21; i < 24; ++i) {
@@ -230,7 +252,7 @@ std::uint32_t marriageFills(Rng& rng) {
   std::uint32_t bits = 0;
   if (rng.chance(kMarriagePlaceChance)) {
     for (std::size_t level = 0; level < 4; ++level) {
-      if (rng.chance(kLevelChance[level])) bits |= 1u << level;
+      if (rng.chance(kLevelChance[level])) bits |= 1u << slotBit(kRecordPlaces[4], level);
     }
   }
   if (rng.chance(kMarriageNameChance)) bits |= 1u << 4;

@@ -6,6 +6,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// The places of an individual plan, in this order, and the marriage place.
+constexpr std::array<PlaceEvent, 4> kPersonPlaces = {PlaceEvent::kBirth, PlaceEvent::kChristening,
+                                                     PlaceEvent::kDeath, PlaceEvent::kBurial};
+constexpr const RecordPlace& kMarriagePlace = kRecordPlaces[4];
+static_assert(kMarriagePlace.event == PlaceEvent::kMarriage);
+
 // The four levels of one place; an empty level leaves its slot empty.
 using Place = std::array<std::string_view, 4>;
 
@@ -23,7 +29,10 @@ RecordPlan person(char mark, std::string_view given, std::string_view middle,
   add(3, surname);
   const std::array<const Place*, 4> places = {&birth, &christening, &death, &burial};
   for (int p = 0; p < 4; ++p) {
-    for (int level = 0; level < 4; ++level) add(6 + 4 * p + level, (*places[p])[level]);
+    for (int level = 1; level <= kPlaceLevels; ++level) {
+      add(slotOfLevel(kRecordPlaces[static_cast<std::size_t>(kPersonPlaces[p])], level),
+          (*places[p])[level - 1]);
+    }
   }
   return plan;
 }
@@ -31,7 +40,8 @@ RecordPlan person(char mark, std::string_view given, std::string_view middle,
 RecordPlan marriage(char mark, const Place& place, std::string_view name = {}) {
   RecordPlan plan{mark, {}};
   for (int level = 0; level < 4; ++level) {
-    if (!place[level].empty()) plan.slots.push_back({level + 1, place[level]});
+    if (!place[level].empty())
+      plan.slots.push_back({slotOfLevel(kMarriagePlace, level + 1), place[level]});
   }
   if (!name.empty()) plan.slots.push_back({5, name});
   return plan;
