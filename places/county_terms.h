@@ -31,7 +31,7 @@ void removeCountyTerm(NameText& name, UsPlaceClass placeClass);
 // addCountyTerm would find and replace or keep, what removeCountyTerm cuts.
 bool endsInCountyTerm(const NameText& name);
 
-// The edit stage's county rules: with countyEdit '1' or '2', on the county
+// The edit stage's county rules: with a county edit chosen, on the county
 // slot that a county level answer names (the marriage place by the birth and
 // death answer), when the level above is a state in the county check and, for
 // a county at level two, level four names no country but the United States.

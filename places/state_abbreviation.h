@@ -35,8 +35,8 @@ bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices);
 // Canada. Reads no edit field but the three state level answers.
 bool isStateEditSlot(const SlotContext& context);
 
-// The edit stage's state rule for choice '3': abbreviates the name when
-// `stateEdit` is '3' and isStateEditSlot holds.
+// The edit stage's state rule for StateEdit::kNamesToCodes: abbreviates the
+// name when that edit is chosen and isStateEditSlot holds.
 void applyStateAbbreviationRules(const SlotContext& context, NameText& name);
 
 }  // namespace treskavine

@@ -22,8 +22,8 @@ void padNameText(Text& text);
 // is, as is any other name.
 void expandPostalCode(NameText& name);
 
-// The edit stage's state rule for choice '4': expands the code when
-// `stateEdit` is '4' and isStateEditSlot holds.
+// The edit stage's state rule for StateEdit::kCodesToNames: expands the code
+// when that edit is chosen and isStateEditSlot holds.
 void applyStateExpansionRules(const SlotContext& context, NameText& name);
 
 }  // namespace treskavine

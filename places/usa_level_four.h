@@ -8,21 +8,23 @@
 
 namespace treskavine {
 
-// Record 2 of the new name file, seeded with "USA" when usaEdit is '5'.
+// Record 2 of the new name file, seeded with "USA" when USA is put in
+// (seedsUsa).
 inline constexpr NamePointer kUsaPointer = 2;
 
 // Whether a USA rule takes up `slot` with these choices.
 bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices);
 
-// The edit stage's USA rules; they never change the name. With '5' a level
-// three (slots 8, 12, 16, 20; marriage 3) that is a state as stored in the old
-// name file marks its place; with '6' a level four (9, 13, 17, 21; marriage 4)
+// The edit stage's USA rules; they never change the name. Putting USA in
+// (UsaEdit::kPutUsa), a level three (slots 8, 12, 16, 20; marriage 3) that is
+// a state as stored in the old name file marks its place; removing it
+// (UsaEdit::kRemoveUsa), a level four (9, 13, 17, 21; marriage 4)
 // whose working name is wholly USA, in any letter case, marks its place.
 void applyUsaRules(const SlotContext& context, const NameText& name, UsaFlags& flags);
 
-// Writes the level-four pointers of the places whose flag is 'Y': with '5'
-// kUsaPointer, but only into a level four that holds no name (pointer 0), so
-// a country or a state entered there is kept; with '6' pointer 0. Runs after
+// Writes the level-four pointers of the places whose flag is 'Y': putting USA
+// in, kUsaPointer, but only into a level four that holds no name (pointer 0),
+// so a country or a state entered there is kept; removing it, pointer 0. Runs after
 // the last slot, when every slot already holds its new pointer.
 void applyUsaFlags(RecordKind kind, std::span<std::uint8_t> record, const EditChoices& choices,
                    const UsaFlags& flags);

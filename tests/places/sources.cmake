@@ -1,5 +1,6 @@
 target_sources(treskavine_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/county_terms_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edit_choices_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit_stage_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/place_country_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_abbreviation_test.cpp
