@@ -8,9 +8,6 @@ namespace treskavine {
 
 namespace {
 
-constexpr std::size_t kHeaderCountOffset = 1;  // decimal digits from byte 1
-constexpr std::size_t kHeaderZeroOffset = 11;  // always '0'
-
 NameText seededName(const char* text) {
   NameText name(kNameTextLength, '\0');
   std::memcpy(name.data(), text, std::strlen(text));
@@ -18,23 +15,6 @@ NameText seededName(const char* text) {
 }
 
 }  // namespace
-
-NameRecord placeholderNameFileHeader() {
-  NameRecord header;
-  header.fill(' ');
-  header[kHeaderCountOffset] = 2;  // the byte value 2, not the digit
-  header[kHeaderZeroOffset] = '0';
-  return header;
-}
-
-NameRecord finalNameFileHeader(std::size_t recordCount) {
-  NameRecord header;
-  header.fill(' ');
-  const std::string digits = std::to_string(recordCount - 1);
-  std::memcpy(header.data() + kHeaderCountOffset, digits.data(), digits.size());
-  header[kHeaderZeroOffset] = '0';
-  return header;
-}
 
 namespace {
 
@@ -59,12 +39,7 @@ std::size_t NameTree::hashOf(const Key& key) {
 }
 
 NameTree::Key NameTree::keyOf(const NameText& name) {
-  const StoredName stored = storedNameOf(name);
-  std::array<std::uint8_t, kStoredNameLength> bytes{};
-  for (std::size_t i = 0; i < kStoredNameLength; ++i) {
-    const char c = stored[i];
-    bytes[i] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
+  const NameKey bytes = keyOfStoredName(name);
   return {bigEndian64(bytes.data()), bigEndian64(bytes.data() + 8)};
 }
 

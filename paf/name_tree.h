@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "paf/name_file.h"
 #include "paf/records.h"
 
 namespace treskavine {
@@ -76,11 +77,6 @@ class NameTree {
   // as many entries as a name file has records, so probes stay short.
   std::vector<NamePointer> table_;
 };
-
-// NameFileHeader for a file of `recordCount` records, 21 bytes of text.
-// The placeholder is a blank, the byte value 2, blanks, '0' at byte 11.
-NameRecord placeholderNameFileHeader();
-NameRecord finalNameFileHeader(std::size_t recordCount);
 
 }  // namespace treskavine
 

@@ -195,69 +195,13 @@ SlotValue readMarriageSlot(int slot, std::span<const std::uint8_t> record);
 SlotValue readSlot(RecordKind kind, int slot, std::span<const std::uint8_t> record);
 
 // Writes n mod 256 at the low offset and n div 256 at the high offset.
-void storeSlotPointer(std::span<std::uint8_t> record, NamePointer pointer, SlotOffsets offsets);
+constexpr void storeSlotPointer(std::span<std::uint8_t> record, NamePointer pointer,
+                                SlotOffsets offsets) {
+  record[offsets.low] = static_cast<std::uint8_t>(pointer);
+  record[offsets.high] = static_cast<std::uint8_t>(pointer >> 8);
+}
 
 bool isDeleted(const RecordLayout& layout, std::span<const std::uint8_t> record);
-
-// The working copy of one name: 17 characters as read (bytes 2 to 18 of a
-// NameRecord), trailing blanks held as NUL. Edits change it in place; the
-// expansion of a postal code can make it longer than 17.
-using NameText = std::string;
-inline constexpr std::size_t kNameTextLength = 17;
-
-// The name bytes of `record` with trailing blanks turned into NUL: from
-// position 17 down, a blank becomes NUL, and the scan goes on past NULs and
-// control characters (which stay) until the first character above 32.
-NameText nameTextOf(std::span<const std::uint8_t> nameRecord);
-
-// The 16 characters that a new name record stores of `name`: its first 16
-// (NULs after a shorter name), then the blanks that end them turned into NUL
-// by the rule of nameTextOf, so that a name cut short reads back as it was
-// stored («Jefferson Davis P» is stored as «Jefferson Davis»).
-using StoredName = std::array<char, kStoredNameLength>;
-StoredName storedNameOf(const NameText& name);
-
-// The old NAME2.DAT, read once; every name that a pointer can reach
-// (records 0 to 65535) is decoded once per record number. The records past
-// them are left in the file's bytes: a name file may be far larger than
-// the names it can serve, and is never held twice.
-class OldNameFile {
- public:
-  // Reads the records of `bytes`, which the caller keeps while this lives.
-  // REQUIRES: bytes.size() is a multiple of kNameRecordSize.
-  explicit OldNameFile(std::span<const std::uint8_t> bytes);
-  // Holds `bytes` itself.
-  explicit OldNameFile(std::vector<std::uint8_t>&& bytes);
-  // A move keeps the held bytes where they are.
-  OldNameFile(OldNameFile&&) noexcept = default;
-  OldNameFile& operator=(OldNameFile&&) noexcept = default;
-  OldNameFile(const OldNameFile&) = delete;
-  OldNameFile& operator=(const OldNameFile&) = delete;
-
-  std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
-
-  // The name of record `pointer` as the run works on it: as nameTextOf reads
-  // it, but a name with a 17th character first cut to the 16 that a new
-  // record stores (storedNameOf), NUL at position 17. The edits and the
-  // tests of the level above never see a character the new file drops, so
-  // a second run on the result decides as the first did.
-  // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
-  // before the first name is read.
-  const NameText& readNameText(NamePointer pointer) const { return names_[pointer]; }
-  // nameTextOf of record `record`, all 17 characters, for any record of the
-  // file (also past the reach of a pointer).
-  NameText fullNameText(std::size_t record) const {
-    return nameTextOf(bytes_.subspan(record * kNameRecordSize, kNameRecordSize));
-  }
-
- private:
-  void decodeNames();
-
-  std::vector<std::uint8_t> held_;
-  std::span<const std::uint8_t> bytes_;
-  std::vector<NameText> names_;
-};
 
 }  // namespace treskavine
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "paf/name_file.h"
 #include "paf/records.h"
 #include "places/edit_choices.h"
 

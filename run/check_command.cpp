@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "paf/name_file.h"
 #include "paf/records.h"
 #include "storage/commit.h"
 #include "storage/file_operations.h"
@@ -76,17 +77,6 @@ class Report {
   long total_ = 0;
 };
 
-// NameFileHeader: byte 0 a blank, bytes 1-10 the record count as decimal
-// digits followed by blanks, byte 11 '0', bytes 12-20 blanks. The rebuild's
-// placeholder holds the byte value 2 at byte 1 until the final count is in.
-constexpr std::size_t kHeaderCountFirst = 1;
-constexpr std::size_t kHeaderCountLast = 10;
-constexpr std::uint8_t kHeaderPlaceholderMark = 2;
-
-// The key of a name record: its 17 name bytes with a to z upper-cased,
-// compared as unsigned bytes.
-using NameKey = std::array<std::uint8_t, kNameFieldLength>;
-
 class NameFileView {
  public:
   explicit NameFileView(const std::vector<std::uint8_t>& bytes)
@@ -99,14 +89,9 @@ class NameFileView {
   std::uint32_t lessLink(std::size_t n) const { return linkAt(n, kLessLinkOffset); }
   std::uint32_t greaterLink(std::size_t n) const { return linkAt(n, kGreaterLinkOffset); }
 
+  // The key of a record read: all 17 name bytes.
   NameKey keyOf(std::size_t n) const {
-    NameKey key;
-    const auto r = record(n);
-    for (std::size_t i = 0; i < kNameFieldLength; ++i) {
-      const std::uint8_t c = r[kNameOffset + i];
-      key[i] = (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-    }
-    return key;
+    return keyOfNameBytes(record(n).subspan(kNameOffset, kNameFieldLength));
   }
 
   // The name as it can be shown on one line: trailing blanks and NULs left
@@ -150,25 +135,6 @@ void checkWholeRecords(const std::vector<std::uint8_t>& bytes, std::size_t recor
   }
 }
 
-// Whether record 0 has the layout that a rebuild gives it: a blank, the
-// count's decimal digits without leading zeros from byte 1, blanks to byte
-// 10, '0' at byte 11, blanks to byte 20. `digits` receives the count.
-bool writtenByRebuild(std::span<const std::uint8_t> header, std::string& digits) {
-  if (header[0] != ' ' || header[kHeaderCountLast + 1] != '0') return false;
-  for (std::size_t i = kHeaderCountLast + 2; i < header.size(); ++i) {
-    if (header[i] != ' ') return false;
-  }
-  std::size_t i = kHeaderCountFirst;
-  while (i <= kHeaderCountLast && header[i] >= '0' && header[i] <= '9') {
-    digits += static_cast<char>(header[i++]);
-  }
-  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
-  for (; i <= kHeaderCountLast; ++i) {
-    if (header[i] != ' ') return false;
-  }
-  return true;
-}
-
 // The header is held to the layout only when this program wrote it: a
 // header that PAF wrote has its own, which is said and not counted.
 void checkHeader(const NameFileView& names, const std::string& file, Report& report,
@@ -179,17 +145,18 @@ void checkHeader(const NameFileView& names, const std::string& file, Report& rep
     return;
   }
   const auto header = names.record(0);
-  if (header[kHeaderCountFirst] == kHeaderPlaceholderMark) {
+  if (isPlaceholderNameFileHeader(header)) {
     report.problem(ProblemKind::kHeader, file,
                    " record 0: the header still holds the placeholder of an unfinished "
                    "rebuild, not the record count");
     return;
   }
-  std::string digits;
-  if (!writtenByRebuild(header, digits)) {
+  const std::optional<std::uint64_t> count = countOfFinalNameFileHeader(header);
+  if (!count) {
     out << file << " record 0: the header was not written by TRESKAVINE\n";
     return;
   }
+  const std::string digits = std::to_string(*count);
   const std::string expected = std::to_string(names.recordCount() - 1);
   if (digits != expected) {
     report.problem(ProblemKind::kHeader, file, " record 0: the header holds ", digits, ", but ",

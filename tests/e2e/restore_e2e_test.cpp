@@ -29,6 +29,7 @@
 
 #include "e2e/piped_run.h"
 #include "failure/error_locations.h"
+#include "paf/name_file.h"
 #include "paf/records.h"
 #include "storage/file_operations.h"
 #include "support/temp_directory.h"

@@ -1,3 +1,4 @@
+#include "paf/name_file.h"
 #include "paf/records.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "paf/name_file.h"
 #include "paf/records.h"
 
 namespace treskavine::testing {

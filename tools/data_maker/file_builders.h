@@ -69,10 +69,8 @@ class NameFileBuilder {
 
   std::vector<std::uint8_t> bytes() const {
     std::vector<std::uint8_t> bytes((fields_.size() + 1) * kNameRecordSize, ' ');
-    // NameFileHeader: a blank, the count from byte 1, blanks, '0' at 11.
-    const std::string count = std::to_string(fields_.size());
-    std::memcpy(bytes.data() + 1, count.data(), count.size());
-    bytes[11] = '0';
+    const NameRecord header = finalNameFileHeader(fields_.size() + 1);
+    std::copy(header.begin(), header.end(), bytes.begin());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       std::uint8_t* record = bytes.data() + (i + 1) * kNameRecordSize;
       encodeLe16(record + kLessLinkOffset, links_[i].less);

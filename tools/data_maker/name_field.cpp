@@ -18,27 +18,13 @@ NameField fieldOf(std::string_view text) {
   return field;
 }
 
-// The key by which the name file is ordered: a to z upper-cased.
-NameField checkKeyOf(const NameField& field) {
-  NameField key = field;
-  for (std::uint8_t& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
-  }
-  return key;
-}
+NameField checkKeyOf(const NameField& field) { return keyOfNameBytes(field); }
 
-// The key under which a rebuild stores the name: trailing blanks made NUL,
-// cut to 16 characters, a to z upper-cased. Two names with the same rebuild
-// key share one record of the rebuilt name file.
 std::string rebuildKeyOf(const NameField& field) {
   NameRecord record{};
   std::memcpy(record.data() + kNameOffset, field.data(), field.size());
-  NameText text = nameTextOf(record);
-  text.resize(kStoredNameLength);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+  const NameKey key = keyOfStoredName(nameTextOf(record));
+  return std::string(key.begin(), key.begin() + kStoredNameLength);
 }
 
 }  // namespace treskavine::datamaker

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "paf/name_file.h"
 #include "paf/records.h"
 
 namespace treskavine::datamaker {
@@ -23,8 +24,8 @@ NameField fieldOf(std::string_view text);
 // The key by which the name file is ordered: a to z upper-cased.
 NameField checkKeyOf(const NameField& field);
 
-// The key under which a rebuild stores the name: trailing blanks made NUL,
-// cut to 16 characters, a to z upper-cased. Two names with the same rebuild
+// The key under which a rebuild stores the name (keyOfStoredName of the name
+// as read), as a text of 16 bytes. Two names with the same rebuild
 // key share one record of the rebuilt name file.
 std::string rebuildKeyOf(const NameField& field);
 

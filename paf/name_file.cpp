@@ -1,0 +1,116 @@
+#include "paf/name_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/text.h"
+
+namespace treskavine {
+
+namespace {
+
+// The trailing-blank rule on the first `length` characters of `name`: from
+// the last down, a blank becomes NUL, and the scan goes on past NULs and
+// control characters until the first character above 32.
+void endBlanksAsNul(char* name, std::size_t length) {
+  for (std::size_t i = length; i-- > 0;) {
+    if (name[i] == ' ') name[i] = '\0';
+    if (static_cast<unsigned char>(name[i]) > 32) break;
+  }
+}
+
+std::uint8_t keyByte(std::uint8_t c) {
+  return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c)));
+}
+
+}  // namespace
+
+NameRecord placeholderNameFileHeader() {
+  NameRecord header;
+  header.fill(' ');
+  header[kHeaderCountFirst] = kHeaderPlaceholderMark;  // the byte value 2, not the digit
+  header[kHeaderZeroOffset] = '0';
+  return header;
+}
+
+NameRecord finalNameFileHeader(std::size_t recordCount) {
+  NameRecord header;
+  header.fill(' ');
+  const std::string digits = std::to_string(recordCount - 1);
+  std::memcpy(header.data() + kHeaderCountFirst, digits.data(), digits.size());
+  header[kHeaderZeroOffset] = '0';
+  return header;
+}
+
+bool isPlaceholderNameFileHeader(std::span<const std::uint8_t> header) {
+  return header[kHeaderCountFirst] == kHeaderPlaceholderMark;
+}
+
+std::optional<std::uint64_t> countOfFinalNameFileHeader(std::span<const std::uint8_t> header) {
+  std::uint64_t count = 0;
+  std::size_t i = kHeaderCountFirst;
+  while (i <= kHeaderCountLast && header[i] >= '0' && header[i] <= '9') {
+    count = count * 10 + (header[i++] - '0');
+  }
+  if (i == kHeaderCountFirst) return std::nullopt;
+  const NameRecord expected = finalNameFileHeader(count + 1);
+  if (!std::equal(expected.begin(), expected.end(), header.begin(), header.end())) {
+    return std::nullopt;
+  }
+  return count;
+}
+
+NameKey keyOfNameBytes(std::span<const std::uint8_t> nameBytes) {
+  NameKey key{};
+  for (std::size_t i = 0; i < kNameFieldLength; ++i) key[i] = keyByte(nameBytes[i]);
+  return key;
+}
+
+NameKey keyOfStoredName(const NameText& name) {
+  const StoredName stored = storedNameOf(name);
+  NameKey key{};  // position 17 stays NUL
+  for (std::size_t i = 0; i < kStoredNameLength; ++i) {
+    key[i] = keyByte(static_cast<std::uint8_t>(stored[i]));
+  }
+  return key;
+}
+
+NameText nameTextOf(std::span<const std::uint8_t> nameRecord) {
+  NameText text(kNameTextLength, '\0');
+  for (std::size_t i = 0; i < kNameTextLength; ++i) {
+    text[i] = static_cast<char>(nameRecord[kNameOffset + i]);
+  }
+  endBlanksAsNul(text.data(), kNameTextLength);
+  return text;
+}
+
+StoredName storedNameOf(const NameText& name) {
+  StoredName stored{};
+  const std::size_t n = std::min(name.size(), kStoredNameLength);
+  std::copy_n(name.begin(), n, stored.begin());
+  endBlanksAsNul(stored.data(), n);
+  return stored;
+}
+
+OldNameFile::OldNameFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) { decodeNames(); }
+
+OldNameFile::OldNameFile(std::vector<std::uint8_t>&& bytes) : held_(std::move(bytes)) {
+  bytes_ = held_;
+  decodeNames();
+}
+
+void OldNameFile::decodeNames() {
+  const std::size_t count = std::min<std::size_t>(recordCount(), kMaxNamePointer + 1);
+  names_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    NameText name = nameTextOf(bytes_.subspan(i * kNameRecordSize, kNameRecordSize));
+    if (name[kNameTextLength - 1] != '\0') {
+      const StoredName stored = storedNameOf(name);
+      std::copy(stored.begin(), stored.end(), name.begin());
+      name[kNameTextLength - 1] = '\0';
+    }
+    names_.push_back(std::move(name));
+  }
+}
+
+}  // namespace treskavine

@@ -1,0 +1,117 @@
+// NAME2.DAT and the new name file beyond their record layout (paf/records.h):
+// the NameFileHeader of record 0, the key that orders the records, and how
+// the 17 name bytes of a record read as a name (the trailing-blank rule),
+// also when a new record keeps only 16 of them.
+#ifndef TRESKAVINE_PAF_NAME_FILE_H_
+#define TRESKAVINE_PAF_NAME_FILE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "paf/records.h"
+
+namespace treskavine {
+
+// --- NameFileHeader ---------------------------------------------------------
+// Record 0, 21 bytes of text: byte 0 a blank, bytes 1 to 10 the number of
+// records after record 0 as decimal digits followed by blanks, byte 11 '0',
+// bytes 12 to 20 blanks. While a rebuild is unfinished byte 1 holds the byte
+// value 2 (the placeholder), not a digit.
+inline constexpr std::size_t kHeaderCountFirst = 1;
+inline constexpr std::size_t kHeaderCountLast = 10;
+inline constexpr std::size_t kHeaderZeroOffset = 11;
+inline constexpr std::uint8_t kHeaderPlaceholderMark = 2;
+
+NameRecord placeholderNameFileHeader();
+// The header of a file of `recordCount` records, record 0 included.
+NameRecord finalNameFileHeader(std::size_t recordCount);
+
+// REQUIRES for both: header.size() == kNameRecordSize.
+bool isPlaceholderNameFileHeader(std::span<const std::uint8_t> header);
+// The number of records after record 0 that `header` gives when it is
+// exactly what finalNameFileHeader writes (no leading zeros); nothing for any
+// other header, such as one that PAF wrote in its own layout.
+std::optional<std::uint64_t> countOfFinalNameFileHeader(std::span<const std::uint8_t> header);
+
+// --- Names ------------------------------------------------------------------
+// The working copy of one name: 17 characters as read (bytes 2 to 18 of a
+// NameRecord), trailing blanks held as NUL. Edits change it in place; the
+// expansion of a postal code can make it longer than 17.
+using NameText = std::string;
+inline constexpr std::size_t kNameTextLength = 17;
+
+// The trailing-blank rule: the name bytes of `record` with trailing blanks
+// turned into NUL: from position 17 down, a blank becomes NUL, and the scan
+// goes on past NULs and control characters (which stay) until the first
+// character above 32.
+NameText nameTextOf(std::span<const std::uint8_t> nameRecord);
+
+// The 16 characters that a new name record stores of `name`: its first 16
+// (NULs after a shorter name), then the blanks that end them turned into NUL
+// by the rule of nameTextOf, so that a name cut short reads back as it was
+// stored («Jefferson Davis P» is stored as «Jefferson Davis»).
+using StoredName = std::array<char, kStoredNameLength>;
+StoredName storedNameOf(const NameText& name);
+
+// The old NAME2.DAT, read once; every name that a pointer can reach
+// (records 0 to 65535) is decoded once per record number. The records past
+// them are left in the file's bytes: a name file may be far larger than
+// the names it can serve, and is never held twice.
+class OldNameFile {
+ public:
+  // Reads the records of `bytes`, which the caller keeps while this lives.
+  // REQUIRES: bytes.size() is a multiple of kNameRecordSize.
+  explicit OldNameFile(std::span<const std::uint8_t> bytes);
+  // Holds `bytes` itself.
+  explicit OldNameFile(std::vector<std::uint8_t>&& bytes);
+  // A move keeps the held bytes where they are.
+  OldNameFile(OldNameFile&&) noexcept = default;
+  OldNameFile& operator=(OldNameFile&&) noexcept = default;
+  OldNameFile(const OldNameFile&) = delete;
+  OldNameFile& operator=(const OldNameFile&) = delete;
+
+  std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+  // The name of record `pointer` as the run works on it: as nameTextOf reads
+  // it, but a name with a 17th character first cut to the 16 that a new
+  // record stores (storedNameOf), NUL at position 17. The edits and the
+  // tests of the level above never see a character the new file drops, so
+  // a second run on the result decides as the first did.
+  // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
+  // before the first name is read.
+  const NameText& readNameText(NamePointer pointer) const { return names_[pointer]; }
+  // nameTextOf of record `record`, all 17 characters, for any record of the
+  // file (also past the reach of a pointer).
+  NameText fullNameText(std::size_t record) const {
+    return nameTextOf(bytes_.subspan(record * kNameRecordSize, kNameRecordSize));
+  }
+
+ private:
+  void decodeNames();
+
+  std::vector<std::uint8_t> held_;
+  std::span<const std::uint8_t> bytes_;
+  std::vector<NameText> names_;
+};
+
+
+// --- The key ----------------------------------------------------------------
+// A name file is ordered by its names with a to z upper-cased (upperCaseChar),
+// compared as unsigned bytes. A record read is keyed by all 17 name bytes it
+// holds; a new record stores 16 characters of a name and NUL at position 17
+// (storedNameOf), so the key of a name that goes into the new file is that of
+// its 16 stored characters.
+using NameKey = std::array<std::uint8_t, kNameFieldLength>;
+// REQUIRES: nameBytes.size() == kNameFieldLength (bytes 2 to 18 of a record).
+NameKey keyOfNameBytes(std::span<const std::uint8_t> nameBytes);
+NameKey keyOfStoredName(const NameText& name);
+
+}  // namespace treskavine
+
+#endif  // TRESKAVINE_PAF_NAME_FILE_H_
