@@ -663,6 +663,17 @@ Fingerprint newFingerprint(const JournalInstall& install) {
   return {install.newSize, install.newCrc};
 }
 
+bool allDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "-N" with N from 2, as the commit counts on when a name is taken.
+bool isCountSuffix(std::string_view text) {
+  return text.size() >= 2 && text[0] == '-' && allDigits(text.substr(1)) && text[1] != '0' &&
+         text.size() <= 10 && !(text.size() == 2 && text[1] == '1');
+}
+
 }  // namespace
 
 std::string backupFolderName(std::time_t now) {
@@ -673,26 +684,16 @@ std::string backupFolderName(std::time_t now) {
   return std::string(kBackupPrefix) + stamp;
 }
 
+// treskavine-backup-YYYYMMDD-HHMMSS, perhaps with -N.
 bool isBackupFolderName(std::string_view name) {
   if (!name.starts_with(kBackupPrefix)) return false;
   name.remove_prefix(kBackupPrefix.size());
-  const auto digits = [&name](std::size_t count) {
-    if (name.size() < count) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (name[i] < '0' || name[i] > '9') return false;
-    }
-    name.remove_prefix(count);
-    return true;
-  };
-  const auto dash = [&name] {
-    if (name.empty() || name[0] != '-') return false;
-    name.remove_prefix(1);
-    return true;
-  };
-  if (!digits(8) || !dash() || !digits(6)) return false;
-  if (name.empty()) return true;
-  if (!dash() || name.empty() || name[0] == '0') return false;
-  return digits(name.size());
+  if (name.size() < 15 || !allDigits(name.substr(0, 8)) || name[8] != '-' ||
+      !allDigits(name.substr(9, 6))) {
+    return false;
+  }
+  name.remove_prefix(15);
+  return name.empty() || isCountSuffix(name);
 }
 
 bool newerBackupFolder(std::string_view a, std::string_view b) {
@@ -779,29 +780,6 @@ constexpr std::string_view kInstalledNames[] = {"name2.dat", "indiv2.dat", "marr
 constexpr std::string_view kAsideName = "alpha.dat";
 constexpr std::string_view kDiscardedName = "name2.tmp";
 constexpr std::string_view kAddedName = "changes.txt";
-
-bool allDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "-N" with N from 2, as the commit counts on when a name is taken.
-bool isCountSuffix(std::string_view text) {
-  return text.size() >= 2 && text[0] == '-' && allDigits(text.substr(1)) && text[1] != '0' &&
-         text.size() <= 10 && !(text.size() == 2 && text[1] == '1');
-}
-
-// treskavine-backup-YYYYMMDD-HHMMSS, perhaps with -N.
-bool isBackupFolderName(std::string_view name) {
-  if (!name.starts_with(kBackupPrefix)) return false;
-  name.remove_prefix(kBackupPrefix.size());
-  if (name.size() < 15 || !allDigits(name.substr(0, 8)) || name[8] != '-' ||
-      !allDigits(name.substr(9, 6))) {
-    return false;
-  }
-  name.remove_prefix(15);
-  return name.empty() || isCountSuffix(name);
-}
 
 // treskavine-new-NAME or treskavine-new-N-NAME.
 bool isTemporaryName(std::string_view temporary, std::string_view name) {
