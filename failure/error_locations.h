@@ -74,6 +74,7 @@ enum class LocationOperation : std::uint8_t {
   kChangeOwner = 0x0E,
   kLock = 0x0F,
   kBadContents = 0x10,  // not whole records, or a checksum that does not match
+  kMemory = 0x11,       // the memory ran out
 };
 
 constexpr ErrorLocation errorLocation(LocationUnit unit, LocationSubject subject,

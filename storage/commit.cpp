@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <set>
 #include <stdexcept>
 
@@ -407,11 +408,23 @@ class Commit {
                                         LocationOperation::kBadContents)};
       undo(cause);
       throw CommitUndone{cause, changed.name};
+    } catch (const std::bad_alloc&) {
+      // Memory that ran out is a failure as any other: undone.
+      const IoError cause{kErrorGeneralFailure,
+                          errorLocation(LocationUnit::kCommitPrepare, LocationSubject::kDirectory,
+                                        LocationOperation::kMemory)};
+      undo(cause);
+      throw CommitUndone{cause, ""};
     }
     try {
       return finishRun(fileSystem_, directory_, journal_);
     } catch (const IoError& cause) {
       throw CommitUnfinished{cause, true};
+    } catch (const std::bad_alloc&) {
+      throw CommitUnfinished{{kErrorGeneralFailure, errorLocation(LocationUnit::kCommitFinish,
+                                                                  LocationSubject::kDirectory,
+                                                                  LocationOperation::kMemory)},
+                             true};
     }
   }
 
@@ -429,6 +442,8 @@ class Commit {
     try {
       undoRun(fileSystem_, directory_, journal_, made_);
     } catch (const IoError&) {
+      throw CommitUnfinished{cause, false};
+    } catch (const std::bad_alloc&) {
       throw CommitUnfinished{cause, false};
     }
   }

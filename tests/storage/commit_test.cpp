@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "storage/commit_scenario.h"
 #include "storage/crc32.h"
@@ -323,6 +324,73 @@ TEST(CommitDataFiles, AFailedUndoLeavesTheJournalForTheNextStart) {
   EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kUndone);
   const Tree tree = snapshotTree(scratch.path());
   EXPECT_EQ(tree, scenario.before) << describeDifference(scenario.before, tree);
+}
+
+// Throws std::bad_alloc, as an allocation that the memory cannot serve, at
+// the first creation (or, with `atRename`, the first rename) of the file
+// whose name ends in `suffix`.
+class MemoryExhaustingFileSystem final : public ForwardingFileSystem {
+ public:
+  MemoryExhaustingFileSystem(FileSystem& base, std::string suffix, bool atRename)
+      : ForwardingFileSystem(base), suffix_(std::move(suffix)), atRename_(atRename) {}
+  Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+    if (!atRename_ && (flags & O_CREAT) != 0 && name.ends_with(suffix_)) exhaust();
+    return ForwardingFileSystem::openAt(directory, name, flags, mode);
+  }
+  int renameAt(int fromDirectory, const std::string& from, int toDirectory, const std::string& to,
+               bool replace) override {
+    if (atRename_ && from.ends_with(suffix_)) exhaust();
+    return ForwardingFileSystem::renameAt(fromDirectory, from, toDirectory, to, replace);
+  }
+
+ private:
+  void exhaust() {
+    if (exhausted_) return;
+    exhausted_ = true;
+    throw std::bad_alloc();
+  }
+
+  std::string suffix_;
+  bool atRename_;
+  bool exhausted_ = false;
+};
+
+// Memory that runs out in the commit is a failure as any other: before the
+// commit point the old files stay, after it the next start finishes.
+TEST(CommitDataFiles, MemoryThatRunsOutIsUndoneBeforeTheCommitPointAndLeftToFinishAfterIt) {
+  {
+    ScratchDirectory scratch;
+    const CommitScenario scenario;
+    scenario.lay(scratch.path());
+    PosixFileSystem posix;
+    MemoryExhaustingFileSystem fs(posix, "new-INDIV2.DAT", false);
+    try {
+      scenario.commit(fs, scratch.path());
+      FAIL() << "the commit succeeded";
+    } catch (const CommitUndone& undone) {
+      EXPECT_EQ(undone.cause.number, kErrorGeneralFailure);
+      EXPECT_EQ(undone.cause.location, 0x0003'0011u);
+    }
+    const Tree tree = snapshotTree(scratch.path());
+    EXPECT_EQ(tree, scenario.before) << describeDifference(scenario.before, tree);
+  }
+  {
+    ScratchDirectory scratch;
+    const CommitScenario scenario;
+    scenario.lay(scratch.path());
+    PosixFileSystem posix;
+    MemoryExhaustingFileSystem fs(posix, "new-marr2.dat", true);
+    try {
+      scenario.commit(fs, scratch.path());
+      FAIL() << "the commit succeeded";
+    } catch (const CommitUnfinished& unfinished) {
+      EXPECT_TRUE(unfinished.committed);
+      EXPECT_EQ(unfinished.number, kErrorGeneralFailure);
+    }
+    EXPECT_EQ(recoverInterruptedRun(posix, scratch.path()), RecoveryOutcome::kCompleted);
+    const Tree tree = snapshotTree(scratch.path());
+    EXPECT_EQ(tree, scenario.after) << describeDifference(scenario.after, tree);
+  }
 }
 
 TEST(RecoverInterruptedRun, DoesNothingWithoutAJournalWhateverElseLiesThere) {
