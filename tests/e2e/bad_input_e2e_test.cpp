@@ -524,8 +524,13 @@ std::string whatItDid(const PipedRun& run, const std::string& directory) {
     for (const char* message :
          {"Data Files not found in ", "Data Files in ", "Two files differ only in letter case",
           "Too many names", "too many to hold in memory"}) {
-      const std::size_t start = run.output.find(message);
+      std::size_t start = run.output.find(message);
       if (start == std::string::npos) continue;
+      // From the start of its line ("INDIV2.DAT holds ... too many ...").
+      const std::size_t lineStart = run.output.find_last_of("\n", start);
+      if (lineStart != std::string::npos && std::string_view(message).starts_with("too many")) {
+        start = lineStart + 1;
+      }
       const std::size_t end = run.output.find_first_of("\r\x1b", start);
       did = "refused: " + run.output.substr(start, end - start);
       if (did.ends_with(" cannot be used")) {
