@@ -100,7 +100,6 @@ class OldNameFile {
   std::vector<NameText> names_;
 };
 
-
 // --- The key ----------------------------------------------------------------
 // A name file is ordered by its names with a to z upper-cased (upperCaseChar),
 // compared as unsigned bytes. A record read is keyed by all 17 name bytes it

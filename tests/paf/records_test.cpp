@@ -1,8 +1,8 @@
-#include "paf/name_file.h"
 #include "paf/records.h"
 
 #include <gtest/gtest.h>
 
+#include "paf/name_file.h"
 #include "support/builders.h"
 
 namespace treskavine {
