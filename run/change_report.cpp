@@ -4,27 +4,15 @@
 #include <sstream>
 #include <tuple>
 
+#include "run/edit_menu.h"
 #include "run/version.h"
 #include "text/code_page_437.h"
+#include "text/local_time.h"
 #include "text/text.h"
 
 namespace treskavine {
 
 namespace {
-
-// The menu's own words for each edit.
-struct ChoiceWords {
-  char choice;
-  const char* words;
-};
-constexpr ChoiceWords kEditWords[] = {
-    {'1', "1> Add the term 'Co.' to the County names."},
-    {'2', "2> Delete the term 'Co.' from County names."},
-    {'3', "3> Replace full State names with Two Letter Postal Codes."},
-    {'4', "4> Replace Two Letter Postal Codes with full State names."},
-    {'5', "5> Put 'USA' in level four for United States locations."},
-    {'6', "6> Remove 'USA' from level four for United States locations."},
-};
 
 constexpr const char* kEditKindTitles[] = {"county term", "state name", "postal code"};
 constexpr const char* kUsaPlaceNames[kUsaPlaceCount] = {"birth", "christening", "death", "burial",
@@ -45,10 +33,7 @@ std::string levelAnswers(char birthDeath, char christening, char burial) {
 
 void writeHeading(std::ostream& out, std::time_t when, const std::string& dataPath,
                   const EditChoices& choices, ChangeReportKind kind) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  const std::string stamp = localTimeText(when);
   if (kind == ChangeReportKind::kPreview) {
     out << "Changes that a run of treskavine would make (preview of a dry run)\n\n";
     out << "Preview:        " << stamp << '\n';
@@ -60,10 +45,10 @@ void writeHeading(std::ostream& out, std::time_t when, const std::string& dataPa
   out << "Data directory: " << dataPath << '\n';
   out << "Edits chosen:";
   bool any = false;
-  for (const ChoiceWords& w : kEditWords) {
-    if (choices.countyEdit == w.choice || choices.stateEdit == w.choice ||
-        choices.usaEdit == w.choice) {
-      out << (any ? "                " : "   ") << w.words << '\n';
+  // The menu's own words for each edit chosen.
+  for (char key = '1'; key <= '6'; ++key) {
+    if (choices.countyEdit == key || choices.stateEdit == key || choices.usaEdit == key) {
+      out << (any ? "                " : "   ") << kEditOptionTexts[key - '1'] << '\n';
       any = true;
     }
   }

@@ -13,12 +13,12 @@ struct MenuLine {
 constexpr MenuLine kMenuLines[] = {
     {2, 4, "You may make several Name changes while running this program."},
     {3, 7, "The following options are available:"},
-    {5, 7, "1> Add the term 'Co.' to the County names."},
-    {7, 7, "2> Delete the term 'Co.' from County names."},
-    {9, 7, "3> Replace full State names with Two Letter Postal Codes."},
-    {11, 7, "4> Replace Two Letter Postal Codes with full State names."},
-    {13, 7, "5> Put 'USA' in level four for United States locations."},
-    {15, 7, "6> Remove 'USA' from level four for United States locations."},
+    {5, 7, kEditOptionTexts[0]},
+    {7, 7, kEditOptionTexts[1]},
+    {9, 7, kEditOptionTexts[2]},
+    {11, 7, kEditOptionTexts[3]},
+    {13, 7, kEditOptionTexts[4]},
+    {15, 7, kEditOptionTexts[5]},
     {17, 7, "7> No More Selections-- Begin Processing."},
     {19, 7, "Q> Exit program without processing any names. "},
 };

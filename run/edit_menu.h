@@ -9,6 +9,17 @@
 
 namespace treskavine {
 
+// The menu's lines of the six edits, for keys '1' to '6' in order; the change
+// report names the chosen edits in these words.
+inline constexpr const char* kEditOptionTexts[6] = {
+    "1> Add the term 'Co.' to the County names.",
+    "2> Delete the term 'Co.' from County names.",
+    "3> Replace full State names with Two Letter Postal Codes.",
+    "4> Replace Two Letter Postal Codes with full State names.",
+    "5> Put 'USA' in level four for United States locations.",
+    "6> Remove 'USA' from level four for United States locations.",
+};
+
 // 'C' asks for the county levels (2 or 3), 'S' for the state levels (3 or 4).
 enum class PlaceKind : char { kCounties = 'C', kStates = 'S' };
 

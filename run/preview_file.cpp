@@ -9,6 +9,7 @@
 #include "failure/error_locations.h"
 #include "failure/io_error.h"
 #include "storage/file_operations.h"
+#include "text/local_time.h"
 
 namespace treskavine {
 
@@ -43,11 +44,7 @@ std::optional<std::string> previewFolderFor(const std::string& dataPath,
 }
 
 std::string previewFileName(std::time_t now, int attempt) {
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name = std::string("treskavine-preview-") + stamp;
+  std::string name = "treskavine-preview-" + localTimeStamp(now);
   if (attempt > 1) name.append("-").append(std::to_string(attempt));
   return name + ".txt";
 }

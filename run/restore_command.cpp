@@ -21,6 +21,7 @@
 #include "storage/commit.h"
 #include "storage/data_directory.h"
 #include "storage/file_operations.h"
+#include "text/local_time.h"
 
 namespace treskavine {
 
@@ -256,12 +257,8 @@ void showPlan(Console& console, const RestorePaths& paths, const BackupContents&
 // The note in the restore's own backup folder: what was put back from
 // where, so that the folder tells what it holds.
 std::string restoreNote(std::time_t now, const RestorePaths& paths, const CurrentFiles& current) {
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   std::string note = "Files put back by treskavine --restore\n\n";
-  note += "Run:            " + std::string(stamp) + "\n";
+  note += "Run:            " + localTimeText(now) + "\n";
   note += "Data directory: " + paths.dataPath + "\n";
   note += "Put back from:  " + paths.folder + "\n\n";
   note += "This folder holds the files that the restore replaced:";

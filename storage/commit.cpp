@@ -53,6 +53,7 @@
 #include "storage/crc32.h"
 #include "storage/file_operations.h"
 #include "storage/journal.h"
+#include "text/local_time.h"
 
 namespace treskavine {
 
@@ -692,11 +693,7 @@ bool isCountSuffix(std::string_view text) {
 }  // namespace
 
 std::string backupFolderName(std::time_t now) {
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return std::string(kBackupPrefix) + stamp;
+  return std::string(kBackupPrefix) + localTimeStamp(now);
 }
 
 // treskavine-backup-YYYYMMDD-HHMMSS, perhaps with -N.

@@ -38,11 +38,7 @@ using testing::PipedRun;
 using testing::TempDirectory;
 
 constexpr auto kRunTimeout = 60s;
-constexpr const char* kEditKeys =
-    "1232"
-    "3343"
-    "5"
-    "7";
+using testing::kEditKeys;
 
 using testing::rowText;
 

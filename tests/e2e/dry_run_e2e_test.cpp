@@ -30,13 +30,7 @@ using testing::TempDirectory;
 
 constexpr auto kWait = 10s;
 constexpr auto kRunTimeout = 60s;
-// Counties added at level 2/3, state names to codes at level 3/4, USA at
-// level four, then processing.
-constexpr const char* kEditKeys =
-    "1232"
-    "3343"
-    "5"
-    "7";
+using testing::kEditKeys;
 
 datamaker::PafDataSet dataSet(std::uint32_t marriages) {
   datamaker::DataSetOptions options;

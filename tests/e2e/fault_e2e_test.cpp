@@ -43,12 +43,7 @@ using testing::PipedRun;
 using testing::TempDirectory;
 
 constexpr auto kRunTimeout = 30s;
-// '1' with county levels 2, 3, 2; '3' with state levels 3, 4, 3; '5'; '7'.
-constexpr const char* kEditKeys =
-    "1232"
-    "3343"
-    "5"
-    "7";
+using testing::kEditKeys;
 
 // A small data set that still holds every edge case and ALPHA.DAT: the
 // count of file operations does not grow with the data, and every

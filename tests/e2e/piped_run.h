@@ -54,6 +54,14 @@ struct PipedRun {
 // a program that cannot be executed exits with 127.
 PipedRun runPiped(const PipedProgram& program, std::chrono::milliseconds timeout);
 
+// Menu keys that switch on a county, a state and a USA edit and begin: '1'
+// with county levels 2, 3, 2; '3' with state levels 3, 4, 3; '5'; '7'.
+inline constexpr const char* kEditKeys =
+    "1232"
+    "3343"
+    "5"
+    "7";
+
 // The dialogue of a whole run on `directory` (which ends in '/'): Enter at
 // the title, Ctrl-P, the path, then `menuKeys` in the edit menu (ending in
 // '7' or 'Q'), then Enter at the exit prompt.
