@@ -11,22 +11,20 @@
 
 #include "failure/error_locations.h"
 #include "run/change_report.h"
+#include "run/console_command.h"
 #include "storage/commit.h"
 #include "storage/file_operations.h"
 #include "storage/journal.h"
 
 namespace treskavine {
 
+static_assert(kBackupsBreak == kCommandBreak);
+
 namespace {
 
 // A change report is a few kilobytes; a larger changes.txt is not read.
 constexpr std::uint64_t kLargestReport = 4 << 20;
 constexpr const char* kDataFileNames[] = {"name2.dat", "indiv2.dat", "marr2.dat", "alpha.dat"};
-
-// A refusal of the whole command, said in one line.
-struct Refusal {
-  std::string line;
-};
 
 [[noreturn]] void fail(int error, LocationSubject subject, LocationOperation operation) {
   const bool writing = operation == LocationOperation::kUnlink ||
@@ -319,30 +317,8 @@ int listBackups(FileSystem& fileSystem, const std::string& dataPath, std::ostrea
 
 int pruneBackups(Console& console, FileSystem& fileSystem, const std::string& dataPath,
                  std::size_t keep) {
-  try {
-    try {
-      const int status = prune(console, fileSystem, dataPath, keep);
-      console.flush();
-      return status;
-    } catch (const Refusal& refusal) {
-      writeLine(console, refusal.line + " Nothing was changed.");
-      console.flush();
-      return kBackupsNotDone;
-    } catch (const IoError& error) {
-      writeLine(console, runtimeErrorReport(error));
-      console.flush();
-      return error.number;
-    } catch (const InputEnded&) {
-      console.lineEnd();
-      writeLine(console, "The input ended before the question was answered. Nothing was changed.");
-      console.flush();
-      return kBackupsNotDone;
-    }
-  } catch (const BreakPressed&) {
-    return kBackupsBreak;
-  } catch (const IoError& error) {
-    return error.number;
-  }
+  return runConsoleCommand(console, kBackupsNotDone,
+                           [&] { return prune(console, fileSystem, dataPath, keep); });
 }
 
 }  // namespace treskavine

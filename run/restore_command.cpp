@@ -17,6 +17,7 @@
 #include "failure/io_error.h"
 #include "paf/records.h"
 #include "run/change_report.h"
+#include "run/console_command.h"
 #include "run/program_flow.h"
 #include "storage/commit.h"
 #include "storage/data_directory.h"
@@ -25,12 +26,9 @@
 
 namespace treskavine {
 
-namespace {
+static_assert(kRestoreBreak == kCommandBreak);
 
-// A reason not to restore, shown as one line; nothing has been changed.
-struct Refusal {
-  std::string line;
-};
+namespace {
 
 // The files a restore puts back, in the order the commit installs them:
 // the three data files, then ALPHA.DAT.
@@ -404,31 +402,8 @@ RestorePaths restorePathsOf(const std::string& argument) {
 
 int restoreBackup(Console& console, FileSystem& fileSystem, const std::string& argument,
                   std::time_t now) {
-  try {
-    try {
-      const int status = restoreWithConsole(console, fileSystem, argument, now);
-      console.flush();
-      return status;
-    } catch (const Refusal& refusal) {
-      writeLine(console, refusal.line + " Nothing was changed.");
-      console.flush();
-      return kRestoreNotDone;
-    } catch (const IoError& error) {
-      writeLine(console, runtimeErrorReport(error));
-      console.flush();
-      return error.number;
-    } catch (const InputEnded&) {
-      console.lineEnd();
-      writeLine(console, "The input ended before the question was answered. Nothing was changed.");
-      console.flush();
-      return kRestoreNotDone;
-    }
-  } catch (const BreakPressed&) {
-    return kRestoreBreak;
-  } catch (const IoError& error) {
-    // The console itself failed while reporting.
-    return error.number;
-  }
+  return runConsoleCommand(console, kRestoreNotDone,
+                           [&] { return restoreWithConsole(console, fileSystem, argument, now); });
 }
 
 }  // namespace treskavine
