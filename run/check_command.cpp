@@ -127,7 +127,7 @@ class NameFileView {
 
 void checkWholeRecords(const std::vector<std::uint8_t>& bytes, std::size_t recordSize,
                        const std::string& file, Report& report) {
-  const std::size_t left = bytes.size() % recordSize;
+  const std::uint64_t left = partialRecordBytes(bytes.size(), recordSize);
   if (left != 0) {
     report.problem(ProblemKind::kPartialRecord, file, " record ", bytes.size() / recordSize,
                    ": only ", left, " of its ", recordSize,

@@ -22,7 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "storage/data_directory.h"
+#include "paf/data_files.h"
+#include "storage/file_system.h"
 
 namespace treskavine {
 

@@ -24,7 +24,7 @@ std::size_t recordsIn(const std::vector<std::uint8_t>& bytes, std::size_t record
 
 void requireWholeRecords(const std::vector<std::uint8_t>& bytes, std::size_t recordSize,
                          const char* fileName, ErrorLocation location) {
-  if (const std::size_t partial = bytes.size() % recordSize; partial != 0) {
+  if (const std::uint64_t partial = partialRecordBytes(bytes.size(), recordSize); partial != 0) {
     throw IoError{kErrorReadPastEnd, location, partialRecordDetail(fileName, partial)};
   }
 }

@@ -98,7 +98,7 @@ BackupEntry readBackupFile(FileSystem& fileSystem, int folder, const std::string
   if (!status.value.regular) {
     throw Refusal{"The backup folder is not complete: its " + name + " is not a file."};
   }
-  if (file.recordSize != 0 && status.value.size % file.recordSize != 0) {
+  if (file.recordSize != 0 && partialRecordBytes(status.value.size, file.recordSize) != 0) {
     throw Refusal{"The backup folder is not complete: its " + name + " of " +
                   std::to_string(status.value.size) + " bytes does not hold whole records of " +
                   std::to_string(file.recordSize) + " bytes."};

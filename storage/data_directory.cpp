@@ -59,7 +59,8 @@ std::vector<std::uint8_t> readRecordFile(FileSystem& fileSystem, int directory,
     throw IoError{kErrorAccessDenied, at(LocationOperation::kOpen),
                   shownName + " is not a regular file."};
   }
-  if (const std::uint64_t partial = status.value.size % recordSize; partial != 0) {
+  if (const std::uint64_t partial = partialRecordBytes(status.value.size, recordSize);
+      partial != 0) {
     throw IoError{kErrorReadPastEnd, at(LocationOperation::kBadContents),
                   partialRecordDetail(shownName, static_cast<std::size_t>(partial))};
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "failure/io_error.h"
+#include "paf/data_files.h"
 #include "storage/file_system.h"
 
 namespace treskavine {
@@ -160,11 +161,6 @@ ProbeOutcome probeDataDirectory(FileSystem& fileSystem, const std::string& path,
 // and 100 carry a detail line that names the file and the fault.
 // A file too large to hold in memory throws FileTooLarge before anything is
 // changed.
-struct DataFiles {
-  std::vector<std::uint8_t> names;
-  std::vector<std::uint8_t> individuals;
-  std::vector<std::uint8_t> marriages;
-};
 DataFiles readDataFiles(const DataDirectory& directory);
 
 // A file that the memory of this process cannot hold whole.
