@@ -144,10 +144,9 @@ class Pass {
 
   // The 16 stored characters upper-cased (a to z), as the name tree keys them.
   static StoredName keyOf(const NameText& name) {
-    StoredName key = storedNameOf(name);
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const NameKey stored = keyOfStoredName(name);
+    StoredName key;
+    std::copy_n(stored.begin(), key.size(), key.begin());
     return key;
   }
 

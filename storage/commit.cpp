@@ -54,6 +54,7 @@
 #include "storage/file_operations.h"
 #include "storage/journal.h"
 #include "text/local_time.h"
+#include "text/text.h"
 
 namespace treskavine {
 
@@ -94,13 +95,7 @@ bool operator==(const Fingerprint& a, const Fingerprint& b) {
 }
 
 // An entry's name as DOS shows it, in capitals.
-std::string shownName(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return shown;
-}
+std::string shownName(const std::string& name) { return upperCased(name); }
 
 Fingerprint journalFingerprint(const JournalFile& file) { return {file.size, file.crc}; }
 

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "text/text.h"
+
 namespace treskavine {
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
@@ -75,8 +77,7 @@ int writeAll(FileSystem& fileSystem, int fd, std::span<const std::uint8_t> data,
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (upperCaseChar(a[i]) != upperCaseChar(b[i])) return false;
   }
   return true;
 }

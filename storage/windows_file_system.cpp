@@ -30,6 +30,7 @@
 
 #include "failure/windows_errors.h"
 #include "storage/file_system.h"
+#include "text/text.h"
 
 namespace treskavine {
 
@@ -69,7 +70,7 @@ std::string narrowed(std::wstring_view text) {
 
 bool isSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperAscii(char c) { return upperCaseChar(c); }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

@@ -34,6 +34,7 @@
 #include "storage/file_operations.h"
 #include "support/temp_directory.h"
 #include "text/code_page_437.h"
+#include "text/text.h"
 #include "tools/paf_data_maker.h"
 
 namespace treskavine {
@@ -107,14 +108,7 @@ PipedRun restore(const std::string& folderPath, const std::string& answer,
 // The 16 characters that a new record keeps, a to z upper-cased: two names
 // with the same key share one record.
 std::string keyOf(const std::string& name) {
-  std::string key = name.substr(0, std::min<std::size_t>(name.size(), kStoredNameLength));
-  for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return key;
-}
-
-std::string upperCasedAtoZ(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return text;
+  return upperCased(name.substr(0, std::min<std::size_t>(name.size(), kStoredNameLength)));
 }
 
 // The name that a slot points to, as the report shows it: the stored bytes
@@ -183,7 +177,7 @@ ChangesFound changesInTheFiles(const std::map<std::string, std::vector<std::uint
         } else if (level == kCountyLevel || level == kStateLevel) {
           found
               .editRecords[{level == kCountyLevel ? "county term" : "state name",
-                            codePage437ToUtf8(before), upperCasedAtoZ(codePage437ToUtf8(after))}]
+                            codePage437ToUtf8(before), upperCased(codePage437ToUtf8(after))}]
               .insert(file + std::to_string(n));
         } else {
           found.problems.push_back(where + " where no edit was chosen");
@@ -217,8 +211,8 @@ ChangesFound changesInTheReport(const std::string& report) {
     if (editSection && std::regex_match(line, match, edit)) {
       // An edit whose result the file keeps under the spelling it had shows
       // no change in the files.
-      const std::string after = upperCasedAtoZ(match[2].str());
-      if (upperCasedAtoZ(match[1].str()) == after) continue;
+      const std::string after = upperCased(match[2].str());
+      if (upperCased(match[1].str()) == after) continue;
       found.edits[{section, match[1].str(), after}] += std::stoul(match[5].str());
     } else if (std::regex_match(line, match, usaCount)) {
       if (section == "Level four set to \"USA\"") {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "text/text.h"
 #include "tools/paf_data_maker.h"
 
 namespace treskavine::datamaker {
@@ -31,7 +32,7 @@ void writePafDataSet(const std::string& dir, const PafDataSet& set) {
 
   const auto write = [&](std::string name, const std::vector<std::uint8_t>& bytes) {
     if (!set.lowerCaseFileNames) {
-      for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      name = upperCased(name);
     }
     const std::string path = (fs::path(dir) / name).string();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
