@@ -59,11 +59,14 @@ std::string storedForm(const NameText& name) {
   return std::string(stored.begin(), stored.end());
 }
 
-// One pass over a record file, rewriting its records in place, and noting
-// in the change log where every old name went.
-class Pass {
+// Rewrites the name slots of the records, a record file at a time (the
+// individual pass, then the marriage pass): every pointer to the old name
+// file becomes one to the new, through the edit stage where a rule takes up
+// the slot; the change log notes where every old name went.
+class SlotRewriter {
  public:
-  Pass(const OldNameFile& oldNames, const EditChoices& choices, NameTree& tree, ChangeLog& log)
+  SlotRewriter(const OldNameFile& oldNames, const EditChoices& choices, NameTree& tree,
+               ChangeLog& log)
       : oldNames_(oldNames),
         choices_(choices),
         tree_(tree),
@@ -73,7 +76,7 @@ class Pass {
         memo_(oldNames) {
     for (const RecordLayout* layout : {&kIndividualLayout, &kMarriageLayout}) {
       for (std::size_t i = 0; i < layout->slots.size(); ++i) {
-        covered_[layout->kind == RecordKind::kMarriage][i] =
+        editedSlots_[layout->kind == RecordKind::kMarriage][i] =
             editStageCovers(layout->kind, static_cast<int>(i + 1), choices);
       }
     }
@@ -81,8 +84,9 @@ class Pass {
     log_.seededNames = tree.recordCount() - 1;
   }
 
+  // One pass: every record of `bytes`, rewritten in place.
   template <typename Report>
-  void run(std::vector<std::uint8_t>& bytes, const RecordLayout& layout, Report report) {
+  void rewriteRecords(std::vector<std::uint8_t>& bytes, const RecordLayout& layout, Report report) {
     const std::size_t count = recordsIn(bytes, layout.recordSize);
     const bool individuals = layout.kind == RecordKind::kIndividual;
     UsaFlags flags;
@@ -101,7 +105,7 @@ class Pass {
         if (old == 0) continue;
         log_.oldNames[old].records.add(record_);
         const NamePointer renumbered =
-            covered_[layout.kind == RecordKind::kMarriage][i]
+            editedSlots_[layout.kind == RecordKind::kMarriage][i]
                 ? editedPointer(layout.kind, static_cast<int>(i + 1), record, old, flags)
                 : pointerOf(old);
         storeSlotPointer(record, renumbered, offsets);
@@ -239,7 +243,7 @@ class Pass {
     const std::uint32_t key = contextKey(kind, slot, record, old);
     auto known = outcomes_.find(key);
     if (known == outcomes_.end()) {
-      known = outcomes_.emplace(key, workOut(kind, slot, record, old)).first;
+      known = outcomes_.emplace(key, runEditStageOn(kind, slot, record, old)).first;
     }
     const EditOutcome& outcome = known->second;
     for (std::size_t i = 0; i < flags.flags.size(); ++i) {
@@ -257,8 +261,9 @@ class Pass {
     return outcome.pointer;
   }
 
-  EditOutcome workOut(RecordKind kind, int slot, std::span<const std::uint8_t> record,
-                      NamePointer old) {
+  // The edit stage on the old name of one slot, and where its result goes.
+  EditOutcome runEditStageOn(RecordKind kind, int slot, std::span<const std::uint8_t> record,
+                             NamePointer old) {
     const NameText& stored = oldNames_.readNameText(old);
     NameText working = stored;
     NameText afterCounty;
@@ -323,7 +328,9 @@ class Pass {
   PlaceMemo memo_;
   std::unordered_map<std::uint32_t, EditOutcome> outcomes_;
   // Per record kind and slot: whether any rule takes the slot up.
-  std::array<std::array<bool, kIndividualSlots.size()>, 2> covered_{};
+  // [marriage file][slot - 1]: whether a rule of the edit stage takes up the
+  // slot with these choices; any other slot only gets its name's new pointer.
+  std::array<std::array<bool, kIndividualSlots.size()>, 2> editedSlots_{};
   std::uint32_t record_ = 0;  // the record in hand, as RecordRefs count it
   std::size_t order_ = 0;     // forms made so far
 };
@@ -353,24 +360,24 @@ RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choice
   const OldNameFile oldNames(files.names);
   NameTree tree(seedsUsa(choices));
   RebuildResult result;
-  Pass pass(oldNames, choices, tree, result.changes);
+  SlotRewriter rewriter(oldNames, choices, tree, result.changes);
 
   result.newFiles.individuals = files.individuals;
-  pass.run(result.newFiles.individuals, kIndividualLayout,
-           [&](std::uint32_t rin) { progress.individualRecord(rin); });
+  rewriter.rewriteRecords(result.newFiles.individuals, kIndividualLayout,
+                          [&](std::uint32_t rin) { progress.individualRecord(rin); });
 
   result.newFiles.marriages = files.marriages;
   result.marriagePassRan = marriagePassRuns(files);
   if (result.marriagePassRan) {
     progress.marriagePassBegins();
-    pass.run(result.newFiles.marriages, kMarriageLayout,
-             [&](std::uint32_t mrin) { progress.marriageRecord(mrin); });
+    rewriter.rewriteRecords(result.newFiles.marriages, kMarriageLayout,
+                            [&](std::uint32_t mrin) { progress.marriageRecord(mrin); });
   }
 
   tree.finish();
   result.oldNameCount = oldNames.recordCount();
   result.newNameCount = tree.recordCount();
-  pass.finish();
+  rewriter.finish();
   result.newFiles.names = tree.takeBytes();
   return result;
 }
