@@ -25,8 +25,8 @@ using testing::describeDifference;
 using testing::ForwardingFileSystem;
 using testing::makeTree;
 using testing::NoHardLinksFileSystem;
-using testing::ScratchDirectory;
 using testing::snapshotTree;
+using testing::TempDirectory;
 using testing::Tree;
 
 // fsync(2) left out underneath: the power-cut model decides what is durable
@@ -108,7 +108,7 @@ struct Stack {
 };
 
 std::uint64_t operationsOfAWholeCommit(const CommitScenario& scenario, const Layer& layer) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   scenario.lay(scratch.path());
   PosixFileSystem posix;
   NoDiskSyncFileSystem noSync(posix);
@@ -148,7 +148,7 @@ TEST(CommitUnderFaults, EveryFailedOperationLeavesTheOldSetOrTheNewSet) {
       for (std::uint64_t n = 1; n <= count; ++n) {
         const std::string what =
             std::string(layer.name) + ", fail:" + std::to_string(n) + ":" + errnoName;
-        ScratchDirectory scratch;
+        TempDirectory scratch;
         scenario.lay(scratch.path());
         PosixFileSystem posix;
         NoDiskSyncFileSystem noSync(posix);
@@ -196,7 +196,7 @@ TEST(CommitUnderFaults, AFileSystemThatFailsForGoodLeavesWorkThatTheNextStartEnd
     Tally tally;
     for (std::uint64_t n = 1; n <= count; ++n) {
       const std::string what = std::string(layer.name) + ", failfrom:" + std::to_string(n);
-      ScratchDirectory scratch;
+      TempDirectory scratch;
       scenario.lay(scratch.path());
       PosixFileSystem posix;
       NoDiskSyncFileSystem noSync(posix);
@@ -230,7 +230,7 @@ TEST(CommitUnderFaults, AKillAtEveryOperationLeavesTheOldSetOrTheNewSet) {
     Tally tally;
     for (std::uint64_t n = 1; n <= count; ++n) {
       const std::string what = std::string(layer.name) + ", kill:" + std::to_string(n);
-      ScratchDirectory scratch;
+      TempDirectory scratch;
       scenario.lay(scratch.path());
       const int status = inChild([&] {
         PosixFileSystem posix;
@@ -255,7 +255,7 @@ TEST(CommitUnderFaults, AKillAtEveryOperationLeavesTheOldSetOrTheNewSet) {
 
 // A power cut just before operation n (n = count + 1: just after the
 // commit returned), in a child that then dies.
-int cutPowerInChild(const CommitScenario& scenario, const ScratchDirectory& scratch,
+int cutPowerInChild(const CommitScenario& scenario, const TempDirectory& scratch,
                     const Layer& layer, std::uint64_t n, PowerCutVariant variant,
                     std::uint64_t seed) {
   return inChild([&] {
@@ -289,7 +289,7 @@ TEST(CommitUnderFaults, APowerCutAtEveryOperationLeavesTheOldSetOrTheNewSet) {
             seed == 0 ? PowerCutVariant::kDropUnsynced : PowerCutVariant::kKeepPart;
         const std::string what = std::string(layer.name) + ", powercut:" + std::to_string(n) +
                                  (seed == 0 ? ":drop" : ":part:" + std::to_string(seed));
-        ScratchDirectory scratch;
+        TempDirectory scratch;
         scenario.lay(scratch.path());
         const int status = cutPowerInChild(scenario, scratch, layer, n, variant, seed);
         ASSERT_TRUE(killed(status)) << what << ": status " << status;
@@ -324,7 +324,7 @@ TEST(CommitUnderFaults, APowerCutDuringRecoveryIsRecoveredFromInTurn) {
   const Layer& layer = kLayers[0];
   const std::uint64_t count = operationsOfAWholeCommit(scenario, layer);
   Tally tally;
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   for (std::uint64_t n = 1; n <= count; ++n) {
     scratch.clear();
     scenario.lay(scratch.path());

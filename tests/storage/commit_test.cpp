@@ -20,8 +20,8 @@ using testing::CommitScenario;
 using testing::describeDifference;
 using testing::ForwardingFileSystem;
 using testing::NoHardLinksFileSystem;
-using testing::ScratchDirectory;
 using testing::snapshotTree;
+using testing::TempDirectory;
 using testing::Tree;
 using testing::TreeEntry;
 using testing::writeFile;
@@ -38,7 +38,7 @@ TEST(BackupFolderName, IsTheLocalDateAndTime) {
 }
 
 TEST(CommitDataFiles, ReplacesTheFilesAndKeepsTheOldOnesInTheBackupFolder) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   const ino_t oldNameInode = inodeOf(scratch.path() + "NAME2.DAT");
@@ -58,7 +58,7 @@ TEST(CommitDataFiles, ReplacesTheFilesAndKeepsTheOldOnesInTheBackupFolder) {
 }
 
 TEST(CommitDataFiles, CopiesTheOldFilesWhereTheFileSystemHasNoHardLinks) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   PosixFileSystem posix;
@@ -69,7 +69,7 @@ TEST(CommitDataFiles, CopiesTheOldFilesWhereTheFileSystemHasNoHardLinks) {
 }
 
 TEST(CommitDataFiles, NamesTheBackupFolderWithTheNextFreeSuffix) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   ASSERT_EQ(::mkdir((scratch.path() + scenario.backup).c_str(), 0755), 0);
@@ -84,7 +84,7 @@ TEST(CommitDataFiles, NamesTheBackupFolderWithTheNextFreeSuffix) {
 TEST(CommitDataFiles, KeepsTheOwnerOfTheOldFilesWhenRunningAsRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
   for (const bool hardLinks : {true, false}) {
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     const CommitScenario scenario;
     scenario.lay(scratch.path());
     ASSERT_EQ(::chown((scratch.path() + "INDIV2.DAT").c_str(), 1234, 5678), 0);
@@ -108,7 +108,7 @@ TEST(CommitDataFiles, KeepsTheOwnerOfTheOldFilesWhenRunningAsRoot) {
 // file put in the place of none (a restored ALPHA.DAT).
 TEST(CommitDataFiles, GivesWhatItMakesToTheOwnerOfTheDataDirectoryWhenRunningAsRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   ASSERT_EQ(::chown(scratch.path().c_str(), 1234, 5678), 0);
@@ -173,7 +173,7 @@ TEST(CommitDataFiles, AnInputOutputErrorIsAReadOrAWriteFaultAsTheOperationIs) {
     bool readOnlyOpen_;
   };
   for (const bool readOnlyOpen : {true, false}) {
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     const CommitScenario scenario;
     scenario.lay(scratch.path());
     PosixFileSystem posix;
@@ -205,7 +205,7 @@ TEST(CommitDataFiles, AFailedUndoTouchesOnlyWhatTheCommitMade) {
    private:
     std::string target_;
   };
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const std::string dir = scratch.path() + "paf/";
   const std::string other = scratch.path() + "other/";
   ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
@@ -231,7 +231,7 @@ TEST(CommitDataFiles, AFailedUndoTouchesOnlyWhatTheCommitMade) {
 }
 
 TEST(CommitDataFiles, WritesFilesLargerThanOneTransferWhole) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario(150'000);  // 3 MiB of names
   scenario.lay(scratch.path());
   PosixFileSystem posix;
@@ -255,7 +255,7 @@ TEST(CommitFiles, RefusesBackupFileNamesThatMeetOthersBeforeDoingAnything) {
       {"", "empty"},
   };
   for (const auto& c : cases) {
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     const CommitScenario scenario;
     scenario.lay(scratch.path());
     CommitRequest request = scenario.request();
@@ -291,7 +291,7 @@ class RefusingFileSystem final : public ForwardingFileSystem {
 };
 
 TEST(CommitDataFiles, AFailureIsUndoneAndReportedWithItsCause) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   PosixFileSystem posix;
@@ -308,7 +308,7 @@ TEST(CommitDataFiles, AFailureIsUndoneAndReportedWithItsCause) {
 }
 
 TEST(CommitDataFiles, AFailedUndoLeavesTheJournalForTheNextStart) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   PosixFileSystem posix;
@@ -359,7 +359,7 @@ class MemoryExhaustingFileSystem final : public ForwardingFileSystem {
 // commit point the old files stay, after it the next start finishes.
 TEST(CommitDataFiles, MemoryThatRunsOutIsUndoneBeforeTheCommitPointAndLeftToFinishAfterIt) {
   {
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     const CommitScenario scenario;
     scenario.lay(scratch.path());
     PosixFileSystem posix;
@@ -375,7 +375,7 @@ TEST(CommitDataFiles, MemoryThatRunsOutIsUndoneBeforeTheCommitPointAndLeftToFini
     EXPECT_EQ(tree, scenario.before) << describeDifference(scenario.before, tree);
   }
   {
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     const CommitScenario scenario;
     scenario.lay(scratch.path());
     PosixFileSystem posix;
@@ -394,7 +394,7 @@ TEST(CommitDataFiles, MemoryThatRunsOutIsUndoneBeforeTheCommitPointAndLeftToFini
 }
 
 TEST(RecoverInterruptedRun, DoesNothingWithoutAJournalWhateverElseLiesThere) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   writeFile(scratch.path() + "treskavine-new-NAME2.DAT", scenario.newFiles.names);
@@ -407,7 +407,7 @@ TEST(RecoverInterruptedRun, DoesNothingWithoutAJournalWhateverElseLiesThere) {
 }
 
 TEST(RecoverInterruptedRun, RemovesATornJournal) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   Journal journal;
@@ -437,7 +437,7 @@ std::string committedJournal(const CommitScenario& scenario) {
 }
 
 TEST(RecoverInterruptedRun, NeverInstallsAFileThatFailsItsChecksum) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   const std::string journal = committedJournal(scenario);
@@ -453,7 +453,7 @@ TEST(RecoverInterruptedRun, NeverInstallsAFileThatFailsItsChecksum) {
 }
 
 TEST(RecoverInterruptedRun, RefusesAMixtureItCannotFinish) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   const std::string journal = committedJournal(scenario);
@@ -476,7 +476,7 @@ TEST(RecoverInterruptedRun, RefusesAMixtureItCannotFinish) {
 }
 
 TEST(RecoverInterruptedRun, LeavesADirectoryThatALiveRunHoldsAlone) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const CommitScenario scenario;
   scenario.lay(scratch.path());
   Journal journal;

@@ -17,7 +17,7 @@ namespace treskavine {
 namespace {
 
 using testing::ForwardingFileSystem;
-using testing::ScratchDirectory;
+using testing::TempDirectory;
 using testing::writeFile;
 
 std::vector<std::uint8_t> records(std::size_t count, std::size_t size, std::uint8_t fill) {
@@ -70,7 +70,7 @@ TEST(ProbeDataDirectory, MatchesTheFileNamesWithoutRegardToCase) {
        false},
   };
   for (const auto& c : cases) {
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     layFiles(scratch.path(), c.entries);
     PosixFileSystem posix;
     const ProbeOutcome probe = probeDataDirectory(posix, scratch.path());
@@ -102,7 +102,7 @@ TEST(ProbeDataDirectory, RefusesTwoEntriesThatDifferOnlyInCase) {
       {{"MARR2.DAT", "marr2.dat"}, "MARR2.DAT", "marr2.dat"},
   };
   for (const auto& c : cases) {
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     layFiles(scratch.path(), c.entries);
     PosixFileSystem posix;
     const ProbeOutcome probe = probeDataDirectory(posix, scratch.path());
@@ -114,7 +114,7 @@ TEST(ProbeDataDirectory, RefusesTwoEntriesThatDifferOnlyInCase) {
 }
 
 TEST(ProbeDataDirectory, AMissingDirectoryOrADirectoryThatIsNoFolderIsNotFound) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   PosixFileSystem posix;
   EXPECT_EQ(probeDataDirectory(posix, scratch.path() + "absent/").result, ProbeResult::kNotFound);
   writeFile(scratch.path() + "plain", records(1, 92, 0));
@@ -159,7 +159,7 @@ TEST(ProbeDataDirectory, ADataFileThatIsNoRegularFileMakesTheDirectoryUnusable) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     c.plant(scratch.path());
     PosixFileSystem posix;
     const ProbeOutcome probe = probeDataDirectory(posix, scratch.path());
@@ -181,7 +181,7 @@ TEST(ProbeDataDirectory, TellsAReadOnlyFileFromOneThatCannotBeOpened) {
       {"fail:8:EPERM", ProbeResult::kReadOnly},  {"failfrom:8:EACCES", ProbeResult::kAccessDenied},
       {"fail:8:ENOENT", ProbeResult::kNotFound},
   };
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   layFiles(scratch.path(), {"INDIV2.DAT"});
   PosixFileSystem posix;
   for (const auto& c : cases) {
@@ -214,7 +214,7 @@ ProbeResult probeAsOrdinaryUser(const std::string& path,
 }
 
 TEST(ProbeDataDirectory, ReportsTheFilePermissionsThatAUserMeets) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   ASSERT_EQ(::chmod(scratch.root().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(scratch.path().c_str(), 0777), 0);
   writeFile(scratch.path() + "INDIV2.DAT", records(2, 92, 0), 0444);
@@ -277,7 +277,7 @@ TEST(ProbeDataDirectory, NamesTheFileThatCannotBeChanged) {
       {"MARR2.DAT", EPERM, false, ProbeResult::kReadOnly},
       {"MARR2.DAT", EACCES, true, ProbeResult::kAccessDenied},
   };
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   layFiles(scratch.path(), {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"});
   PosixFileSystem posix;
   for (const auto& c : cases) {
@@ -295,7 +295,7 @@ TEST(ProbeDataDirectory, NamesTheFileThatCannotBeChanged) {
 }
 
 TEST(ProbeDataDirectory, ASecondHolderOfTheDirectoryFindsItInUse) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   layFiles(scratch.path(), {"INDIV2.DAT"});
   PosixFileSystem posix;
   ProbeOutcome first = probeDataDirectory(posix, scratch.path());
@@ -307,7 +307,7 @@ TEST(ProbeDataDirectory, ASecondHolderOfTheDirectoryFindsItInUse) {
 }
 
 TEST(ProbeDataDirectory, TheLockDiesWithItsProcess) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   layFiles(scratch.path(), {"INDIV2.DAT"});
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -353,7 +353,7 @@ class ReadDataFiles : public ::testing::Test {
     return {0, 0};
   }
 
-  ScratchDirectory scratch_;
+  TempDirectory scratch_;
   std::vector<std::uint8_t> names_ = records(5, 21, 10);
   std::vector<std::uint8_t> individuals_ = records(3, 92, 20);
   std::vector<std::uint8_t> marriages_ = records(2, 28, 30);

@@ -16,8 +16,8 @@ namespace treskavine {
 namespace {
 
 using testing::readFile;
-using testing::ScratchDirectory;
 using testing::snapshotTree;
+using testing::TempDirectory;
 using testing::Tree;
 using testing::writeFile;
 
@@ -85,7 +85,7 @@ void syncDirectory(FileSystem& fs, const std::string& path) {
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST(FaultInjection, FailsOnlyTheNthOperationOrEveryOneFromIt) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   PosixFileSystem posix;
   FaultPlan plan;
   plan.mode = FaultPlan::Mode::kFail;
@@ -109,7 +109,7 @@ TEST(FaultInjection, FailsOnlyTheNthOperationOrEveryOneFromIt) {
 }
 
 TEST(FaultInjection, AFailedCloseStillReleasesTheDescriptor) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   PosixFileSystem posix;
   FaultPlan plan;
   plan.mode = FaultPlan::Mode::kFail;
@@ -124,7 +124,7 @@ TEST(FaultInjection, AFailedCloseStillReleasesTheDescriptor) {
 }
 
 TEST(FaultInjection, KillsTheProcessAtTheNthOperation) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -147,7 +147,7 @@ TEST(FaultInjection, KillsTheProcessAtTheNthOperation) {
 }
 
 TEST(PowerCut, LosesWhatNoFsyncCovered) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   writeFile(scratch.path() + "old", bytesOf("old contents"));
   PosixFileSystem posix;
   PowerCutFileSystem fs(posix, scratch.root());
@@ -178,7 +178,7 @@ TEST(PowerCut, LosesWhatNoFsyncCovered) {
 }
 
 TEST(PowerCut, ARenameBetweenFoldersNeedsBothSynced) {
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   writeFile(scratch.path() + "file", bytesOf("x"));
   PosixFileSystem posix;
   PowerCutFileSystem fs(posix, scratch.root());
@@ -200,7 +200,7 @@ TEST(PowerCut, KeepingPartLeavesAPrefixOfUnsyncedData) {
   const std::string text = "0123456789abcdefghij";
   bool sawWhole = false, sawPart = false;
   for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     PosixFileSystem posix;
     PowerCutFileSystem fs(posix, scratch.root());
     writeThrough(fs, scratch.path() + "f", text, false);

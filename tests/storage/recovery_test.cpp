@@ -30,8 +30,8 @@ namespace {
 
 using testing::CommitScenario;
 using testing::describeDifference;
-using testing::ScratchDirectory;
 using testing::snapshotTree;
+using testing::TempDirectory;
 using testing::Tree;
 using testing::writeFile;
 
@@ -247,7 +247,7 @@ TEST(RecoverInterruptedRun, AJournalNotOursOrAChangedFolderIsRefusedAndNothingIs
   const CommitScenario scenario;
   for (const CraftedCase& c : craftedCases()) {
     SCOPED_TRACE(c.what);
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     const std::string dir = scratch.path() + "paf/";
     const std::string outside = scratch.path() + "outside/";
     ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
@@ -269,7 +269,7 @@ TEST(RecoverInterruptedRun, AJournalNotOursOrAChangedFolderIsRefusedAndNothingIs
 // same kill, the folder left alone, is finished.
 TEST(RecoverInterruptedRun, ARunKilledPastItsCommitPointIsFinished) {
   const CommitScenario scenario;
-  ScratchDirectory scratch;
+  TempDirectory scratch;
   scenario.lay(scratch.path());
   killAtFirstInstall(scenario, scratch.path());
   EXPECT_EQ(recoverWithWatchdog(scratch.path()), "completed");

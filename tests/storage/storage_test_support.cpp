@@ -68,24 +68,6 @@ std::string describe(const TreeEntry& entry) {
 
 }  // namespace
 
-ScratchDirectory::ScratchDirectory() {
-  char pattern[] = "/tmp/treskavine-storage-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) fail("mkdtemp");
-  path_ = std::string(pattern) + "/";
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  try {
-    removeTree(root());
-  } catch (const std::exception&) {
-    // Leave it: the test has already reported what went wrong.
-  }
-}
-
-void ScratchDirectory::clear() const {
-  for (const std::string& name : entriesOf(root())) removeTree(path_ + name);
-}
-
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) fail("create " + path);

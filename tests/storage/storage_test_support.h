@@ -1,4 +1,4 @@
-// Test support for the file layer: scratch directories under /tmp, whole
+// Test support for the file layer (scratch directories are TempDirectory): whole
 // directory trees compared byte for byte, and file systems that forward to
 // the real one with one behaviour changed.
 #ifndef TRESKAVINE_TESTS_STORAGE_STORAGE_TEST_SUPPORT_H_
@@ -12,27 +12,9 @@
 #include <vector>
 
 #include "storage/file_system.h"
+#include "support/temp_directory.h"
 
 namespace treskavine::testing {
-
-// A fresh directory made with mkdtemp, removed with all it holds at the end.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  // Ends in '/'.
-  const std::string& path() const { return path_; }
-  // Without the trailing '/'.
-  std::string root() const { return path_.substr(0, path_.size() - 1); }
-  // Empties the directory.
-  void clear() const;
-
- private:
-  std::string path_;
-};
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode = 0644);
 std::vector<std::uint8_t> readFile(const std::string& path);

@@ -27,14 +27,31 @@ TempDirectory::TempDirectory() {
   path_ = pattern + "/";
 }
 
-TempDirectory::~TempDirectory() {
+namespace {
+
+// Tests may take permissions away; give them back so the tree can go.
+void givePermissionsBack(const std::string& path) {
   std::error_code ignored;
-  // Tests may take write permission away; give it back so the tree can go.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ignored)) {
+    if (entry.is_symlink(ignored)) continue;
     std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }
+}
+
+}  // namespace
+
+TempDirectory::~TempDirectory() {
+  givePermissionsBack(path_);
+  std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDirectory::clear() const {
+  givePermissionsBack(path_);
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    std::filesystem::remove_all(entry.path());
+  }
 }
 
 void TempDirectory::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {

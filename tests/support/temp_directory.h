@@ -18,6 +18,10 @@ class TempDirectory {
 
   // The directory's path, ending in '/'.
   const std::string& path() const { return path_; }
+  // Without the trailing '/'.
+  std::string root() const { return path_.substr(0, path_.size() - 1); }
+  // Removes everything in the directory, permissions given back first.
+  void clear() const;
 
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
   std::vector<std::uint8_t> read(const std::string& name) const;
