@@ -10,11 +10,9 @@
 #include "console/console.h"
 #include "console/escape_output.h"
 #include "console/interrupt_flag.h"
+#include "console/line_editor.h"
 
 namespace treskavine {
-
-// The byte a terminal sends for Ctrl-C, here Ctrl-Break.
-inline constexpr int kCtrlC = 3;
 
 class EscapeConsole : public Console {
  public:

@@ -15,6 +15,11 @@
 
 namespace treskavine {
 
+// The byte that Ctrl-C gives where the console does not turn it into an event
+// (a terminal in raw mode, a Windows console reading key events); here, as in
+// DOS, Ctrl-Break.
+inline constexpr int kCtrlC = 3;
+
 class LineEditor {
  public:
   enum class Edit { kIgnored, kAdded, kErased, kEnded };
@@ -42,6 +47,42 @@ class LineEditor {
   bool droppingCharacter_ = false;
   std::string text_;
 };
+
+// The line read of a console that takes keys one by one and echoes them.
+// `nextCode` gives the code of the next key, or kTwoCodeKey for a function or
+// cursor key, which does nothing in a line. Every character added is written
+// to `screen` once its UTF-8 bytes are whole, an erasure blanks its cells
+// going back, Enter writes a line end and flushes. Ctrl-C calls `onBreak`,
+// which does not return. The line is cut to `capacity` bytes.
+inline constexpr int kTwoCodeKey = -1;
+template <typename NextCode, typename Screen, typename OnBreak>
+std::string readEchoedLine(std::size_t capacity, NextCode nextCode, Screen& screen,
+                           OnBreak onBreak) {
+  LineEditor editor;
+  // The bytes of a UTF-8 character are echoed together, once it is whole.
+  std::string echo;
+  for (;;) {
+    const int code = nextCode();
+    if (code == kTwoCodeKey) continue;
+    if (code == kCtrlC) onBreak();
+    const LineEditor::Step step = editor.take(code);
+    if (step.edit == LineEditor::Edit::kAdded) echo += static_cast<char>(code);
+    if (!editor.characterPending() && !echo.empty()) {
+      screen.write(echo);
+      echo.clear();
+    }
+    if (step.edit == LineEditor::Edit::kErased) {
+      for (std::size_t i = 0; i < step.erasedCells; ++i) screen.eraseBack();
+    }
+    if (step.edit == LineEditor::Edit::kEnded) {
+      screen.lineEnd();
+      screen.flush();
+      std::string line = editor.text();
+      if (line.size() > capacity) line.resize(capacity);
+      return line;
+    }
+  }
+}
 
 }  // namespace treskavine
 

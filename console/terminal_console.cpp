@@ -205,32 +205,13 @@ std::string TerminalConsole::readLine(std::size_t capacity) {
   checkBreak();
   pendingScanCode_.reset();
   output_.flush();
-  LineEditor editor;
-  // The bytes of a UTF-8 character are echoed together, once it is whole.
-  std::string echo;
-  for (;;) {
-    const KeyDecoding key = nextKey();
-    // Function and cursor keys do nothing in a line.
-    if (key.codeCount == 2) continue;
-    const int code = key.codes[0];
-    if (code == kCtrlC) breakNow();
-    const LineEditor::Step step = editor.take(code);
-    if (step.edit == LineEditor::Edit::kAdded) echo += static_cast<char>(code);
-    if (!editor.characterPending() && !echo.empty()) {
-      output_.write(echo);
-      echo.clear();
-    }
-    if (step.edit == LineEditor::Edit::kErased) {
-      for (std::size_t i = 0; i < step.erasedCells; ++i) output_.eraseBack();
-    }
-    if (step.edit == LineEditor::Edit::kEnded) {
-      output_.lineEnd();
-      output_.flush();
-      std::string line = editor.text();
-      if (line.size() > capacity) line.resize(capacity);
-      return line;
-    }
-  }
+  return readEchoedLine(
+      capacity,
+      [&] {
+        const KeyDecoding key = nextKey();
+        return key.codeCount == 2 ? kTwoCodeKey : key.codes[0];
+      },
+      output_, [&] { breakNow(); });
 }
 
 }  // namespace treskavine

@@ -27,10 +27,6 @@ namespace treskavine {
 
 namespace {
 
-// The byte that Ctrl-C gives where the console does not turn it into an
-// event; here, as on a terminal, Ctrl-Break.
-constexpr int kCtrlC = 3;
-
 IoError lastConsoleError(ErrorLocation location, bool writing) {
   return IoError{errorNumberOf(fileSystemErrorOfWindowsCode(GetLastError()), writing), location};
 }
@@ -329,32 +325,13 @@ class KeyConsole final : public WindowsConsole {
     checkBreak();
     pendingScanCode_.reset();
     screen().flush();
-    LineEditor editor;
-    // The bytes of a UTF-8 character are echoed together, once it is whole.
-    std::string echo;
-    for (;;) {
-      const Key key = nextKey();
-      // Function and cursor keys do nothing in a line.
-      if (key.count == 2) continue;
-      const int code = key.codes[0];
-      if (code == kCtrlC) breakNow();
-      const LineEditor::Step step = editor.take(code);
-      if (step.edit == LineEditor::Edit::kAdded) echo += static_cast<char>(code);
-      if (!editor.characterPending() && !echo.empty()) {
-        screen().write(echo);
-        echo.clear();
-      }
-      if (step.edit == LineEditor::Edit::kErased) {
-        for (std::size_t i = 0; i < step.erasedCells; ++i) screen().eraseBack();
-      }
-      if (step.edit == LineEditor::Edit::kEnded) {
-        screen().lineEnd();
-        screen().flush();
-        std::string line = editor.text();
-        if (line.size() > capacity) line.resize(capacity);
-        return line;
-      }
-    }
+    return readEchoedLine(
+        capacity,
+        [&] {
+          const Key key = nextKey();
+          return key.count == 2 ? kTwoCodeKey : key.codes[0];
+        },
+        screen(), [&] { breakNow(); });
   }
 
  private:
