@@ -44,8 +44,10 @@ NameTree::Key NameTree::keyOf(const NameText& name) {
 }
 
 NameTree::NameTree(bool seedsUsa) : table_(kTableSize, 0) {
-  bytes_.reserve(64 * kNameRecordSize);
-  keys_.reserve(64);
+  // Room for the most records a file holds: only the pages written are ever
+  // touched, and no record is copied as the file grows.
+  bytes_.reserve((std::size_t{kMaxNamePointer} + 1) * kNameRecordSize);
+  keys_.reserve(std::size_t{kMaxNamePointer} + 1);
   const NameRecord header = placeholderNameFileHeader();
   bytes_.insert(bytes_.end(), header.begin(), header.end());
   keys_.emplace_back();
@@ -80,18 +82,26 @@ NamePointer NameTree::findOrInsertName(const NameText& name) {
 }
 
 void NameTree::finish() {
-  std::vector<NamePointer> inKeyOrder;
-  inKeyOrder.reserve(keys_.size() - 1);
-  for (std::size_t n = 1; n < keys_.size(); ++n) inKeyOrder.push_back(static_cast<NamePointer>(n));
-  std::sort(inKeyOrder.begin(), inKeyOrder.end(),
-            [&](NamePointer a, NamePointer b) { return keys_[a] < keys_[b]; });
+  // The keys with their record numbers, sorted by key: no two are equal.
+  struct Entry {
+    Key key;
+    NamePointer record;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(keys_.size() - 1);
+  for (std::size_t n = 1; n < keys_.size(); ++n) {
+    entries.push_back({keys_[n], static_cast<NamePointer>(n)});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.key < b.key; });
 
   // In key order, each record's lessLink is the last record taken off the
   // stack for it (the earliest of those after it on its left), and it is the
   // greaterLink of the record left on top (the nearest earlier one on its
   // left). Record 1, the earliest, stays at the bottom: the root.
   std::vector<NamePointer> open;
-  for (const NamePointer record : inKeyOrder) {
+  for (const Entry& entry : entries) {
+    const NamePointer record = entry.record;
     NamePointer less = 0;
     while (!open.empty() && open.back() > record) {
       less = open.back();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "places/place_country.h"
-#include "places/place_memo.h"
+#include "places/slot_rules.h"
 #include "text/text.h"
 
 namespace treskavine {
@@ -106,9 +106,8 @@ void replaceName(NameText& name, std::string_view text) {
   for (std::size_t i = 0; i < limit; ++i) name[i] = i < text.size() ? text[i] : '\0';
 }
 
-// The level of `slot` when it is the county level of its place, as the county
-// level answer that governs the place names it (2 or 3); 0 otherwise. The
-// slot above the county's holds the state.
+}  // namespace
+
 int countyLevelAt(RecordKind kind, int slot, const EditChoices& choices) {
   const SlotPlace at = placeOfSlot(kind, slot);
   if (at.place == nullptr) return 0;
@@ -116,7 +115,11 @@ int countyLevelAt(RecordKind kind, int slot, const EditChoices& choices) {
   return countyLevel != 0 && countyLevel == at.level ? countyLevel : 0;
 }
 
-}  // namespace
+bool countyLevelActs(int level, PlaceCountry country) {
+  // With the county at level two, level four is the country: a place abroad
+  // keeps its county name whatever its level three looks like.
+  return level != 2 || country == PlaceCountry::kNone || country == PlaceCountry::kUnitedStates;
+}
 
 bool countyRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
   return countyEditOf(choices) != CountyEdit::kNone && countyLevelAt(kind, slot, choices) != 0;
@@ -162,28 +165,8 @@ bool endsInCountyTerm(const NameText& name) {
 }
 
 void applyCountyRules(const SlotContext& context, NameText& name) {
-  const CountyEdit edit = countyEditOf(context.choices);
-  if (edit == CountyEdit::kNone) return;
-  const int countyLevel = countyLevelAt(context.kind, context.slot, context.choices);
-  if (countyLevel == 0) return;
-
-  // With the county at level two, level four is the country: a place abroad
-  // keeps its county name whatever its level three looks like.
-  if (countyLevel == 2) {
-    const PlaceCountry country = countryOfPlace(context);
-    if (country != PlaceCountry::kNone && country != PlaceCountry::kUnitedStates) return;
-  }
-
-  const UsPlaceClass placeClass = detectUsPlace(context, DetectionMode::kCounty, context.slot + 1);
-  if (placeClass == UsPlaceClass::kNone) return;
-  const bool parish = placeClass == UsPlaceClass::kParish;
-  if (edit == CountyEdit::kAddTerm) {
-    applyNameEdit(context, parish ? NameEditRule::kAddParishTerm : NameEditRule::kAddCountyTerm,
-                  name);
-  } else {
-    applyNameEdit(context,
-                  parish ? NameEditRule::kRemoveParishTerm : NameEditRule::kRemoveCountyTerm, name);
-  }
+  applyCountyStep(slotRulesOf(context.kind, context.slot, context.choices),
+                  placeFactsOf(context.kind, context.slot, context.record, context.oldNames), name);
 }
 
 }  // namespace treskavine

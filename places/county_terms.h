@@ -5,6 +5,7 @@
 #define TRESKAVINE_PLACES_COUNTY_TERMS_H_
 
 #include "places/edit_context.h"
+#include "places/place_country.h"
 #include "places/us_place_detection.h"
 
 namespace treskavine {
@@ -39,6 +40,16 @@ void applyCountyRules(const SlotContext& context, NameText& name);
 
 // Whether a county rule takes up `slot` with these choices.
 bool countyRulesCover(RecordKind kind, int slot, const EditChoices& choices);
+
+// The level of `slot` when it is the county level of its place, as the
+// county level answer that governs the place names it (2 or 3); 0 otherwise.
+// The slot above the county's holds the state.
+int countyLevelAt(RecordKind kind, int slot, const EditChoices& choices);
+
+// Whether a county at `level` of a place whose level four names `country`
+// is edited: at level two only in the United States or where level four
+// names no country.
+bool countyLevelActs(int level, PlaceCountry country);
 
 }  // namespace treskavine
 

@@ -30,11 +30,6 @@ struct SlotContext {
   std::span<const std::uint8_t> record;
   const OldNameFile& oldNames;
   const EditChoices& choices;
-  // Results kept for the names of the old file; may be null. A rule may read
-  // the slot itself, and of the rest of the record only the county-check
-  // class of the slot above and the country of its place's level four: the
-  // passes remember a slot's outcome by these.
-  class PlaceMemo* memo = nullptr;
 };
 
 }  // namespace treskavine

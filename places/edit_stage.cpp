@@ -1,6 +1,7 @@
 #include "places/edit_stage.h"
 
 #include "places/county_terms.h"
+#include "places/slot_rules.h"
 #include "places/state_abbreviation.h"
 #include "places/state_expansion.h"
 #include "places/usa_level_four.h"
@@ -8,8 +9,7 @@
 namespace treskavine {
 
 bool editStageCovers(RecordKind kind, int slot, const EditChoices& choices) {
-  return countyRulesCover(kind, slot, choices) || stateRulesCover(kind, slot, choices) ||
-         usaRulesCover(kind, slot, choices);
+  return slotRulesOf(kind, slot, choices).any();
 }
 
 void runEditStage(const SlotContext& context, NameText& name, UsaFlags& flags,

@@ -1,39 +1,21 @@
 #include "places/place_memo.h"
 
-#include "places/county_terms.h"
-#include "places/state_abbreviation.h"
-#include "places/state_expansion.h"
-
 namespace treskavine {
 
-namespace {
-
-void applyRule(NameEditRule rule, NameText& name) {
-  switch (rule) {
-    case NameEditRule::kAbbreviateState:
-      abbreviateStateName(name);
-      break;
-    case NameEditRule::kExpandPostalCode:
-      expandPostalCode(name);
-      break;
-    case NameEditRule::kAddCountyTerm:
-      addCountyTerm(name, UsPlaceClass::kState);
-      break;
-    case NameEditRule::kAddParishTerm:
-      addCountyTerm(name, UsPlaceClass::kParish);
-      break;
-    case NameEditRule::kRemoveCountyTerm:
-      removeCountyTerm(name, UsPlaceClass::kState);
-      break;
-    case NameEditRule::kRemoveParishTerm:
-      removeCountyTerm(name, UsPlaceClass::kParish);
-      break;
+PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
+    : oldNames_(oldNames) {
+  ruleSetOf_.fill(kNoEntry);
+  for (const RecordLayout* layout : {&kIndividualLayout, &kMarriageLayout}) {
+    for (std::size_t i = 0; i < layout->slots.size(); ++i) {
+      const SlotRules rules = slotRulesOf(layout->kind, static_cast<int>(i + 1), choices);
+      slotRules_[layout->kind == RecordKind::kMarriage][i] = rules;
+      std::uint32_t& set = ruleSetOf_[rules.code()];
+      if (rules.any() && set == kNoEntry) {
+        set = static_cast<std::uint32_t>(heads_.size());
+        heads_.emplace_back(oldNames.recordCount(), kNoEntry);
+      }
+    }
   }
-}
-
-}  // namespace
-
-PlaceMemo::PlaceMemo(const OldNameFile& oldNames) : oldNames_(oldNames) {
   for (auto& classes : classes_) classes.assign(oldNames.recordCount(), 0);
   countries_.assign(oldNames.recordCount(), 0);
 }
@@ -52,34 +34,32 @@ UsPlaceClass PlaceMemo::usPlaceClass(NamePointer pointer, DetectionMode mode) {
   return static_cast<UsPlaceClass>(known);
 }
 
-const NameText& PlaceMemo::edited(NameEditRule rule, NamePointer pointer) {
-  const auto r = static_cast<std::size_t>(rule);
-  if (edited_[r].empty()) edited_[r].resize(oldNames_.recordCount());
-  std::optional<NameText>& result = edited_[r][pointer];
-  if (!result) {
-    result = oldNames_.readNameText(pointer);
-    applyRule(rule, *result);
+PlaceFacts PlaceMemo::factsOf(RecordKind kind, int slot, std::span<const std::uint8_t> record,
+                              const SlotRules& rules) {
+  // Only what the rules read is looked up, as placeFactsOf would give it.
+  PlaceFacts facts;
+  if (readsAbove(rules) && static_cast<std::size_t>(slot) < layoutOf(kind).slots.size()) {
+    const NamePointer above = readSlot(kind, slot + 1, record).pointer;
+    if (above != 0) facts.above = usPlaceClass(above, DetectionMode::kCounty);
   }
-  return *result;
+  if (readsCountry(rules)) {
+    const int levelFour = levelFourSlotOf(kind, slot);
+    const NamePointer pointer = levelFour != 0 ? readSlot(kind, levelFour, record).pointer : 0;
+    if (pointer != 0) facts.country = country(pointer);
+  }
+  return facts;
 }
 
-UsPlaceClass detectUsPlace(const SlotContext& context, DetectionMode mode, int slot) {
-  if (context.memo == nullptr) {
-    return detectUsPlace(context.kind, mode, slot, context.record, context.oldNames);
+PlaceMemo::Entry PlaceMemo::find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
+  std::uint32_t& head = heads_[ruleSetOf_[rules.code()]][old];
+  const auto code = static_cast<std::uint8_t>(facts.code());
+  for (std::uint32_t at = head; at != kNoEntry; at = links_[at].next) {
+    if (links_[at].facts == code) return {at, false};
   }
-  const NamePointer pointer = readSlot(context.kind, slot, context.record).pointer;
-  return pointer == 0 ? UsPlaceClass::kNone : context.memo->usPlaceClass(pointer, mode);
-}
-
-void applyNameEdit(const SlotContext& context, NameEditRule rule, NameText& name) {
-  if (context.memo != nullptr) {
-    const NamePointer pointer = readSlot(context.kind, context.slot, context.record).pointer;
-    if (pointer != 0 && name == context.oldNames.readNameText(pointer)) {
-      name = context.memo->edited(rule, pointer);
-      return;
-    }
-  }
-  applyRule(rule, name);
+  const auto number = static_cast<std::uint32_t>(links_.size());
+  links_.push_back({head, code});
+  head = number;
+  return {number, true};
 }
 
 }  // namespace treskavine

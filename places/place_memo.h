@@ -1,60 +1,66 @@
-// Results of the place edits that depend on one stored name alone, kept per
-// record number of the old name file, so that each is worked out once a run
-// however many slots name it.
+// The memo of a run's place edits: one number for each (old name, rules of
+// the slot, facts of its place) that the pass meets, so that the edit of a
+// name is worked out once for all the slots that share those three, and the
+// classes of the old names that the facts are made of, worked out once each.
 //
-// A rule that has the memo in its SlotContext asks it instead of computing;
-// without one (tests, single calls) it computes. Both give the same result.
+// The edit is a pure function of the three (places/slot_rules.h), so what a
+// number stands for never depends on the slot or record it was first met in.
+// Lookups are dense: per rule set in use (a run has a few), one entry per old
+// record number heads a short chain of the facts met with that name.
 #ifndef TRESKAVINE_PLACES_PLACE_MEMO_H_
 #define TRESKAVINE_PLACES_PLACE_MEMO_H_
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <vector>
 
-#include "places/edit_context.h"
-#include "places/place_country.h"
-#include "places/us_place_detection.h"
+#include "places/slot_rules.h"
 
 namespace treskavine {
 
-// The edits of a name that depend on nothing but the name (and a class).
-enum class NameEditRule : std::uint8_t {
-  kAbbreviateState,
-  kExpandPostalCode,
-  kAddCountyTerm,
-  kAddParishTerm,
-  kRemoveCountyTerm,
-  kRemoveParishTerm,
-};
-inline constexpr std::size_t kNameEditRuleCount = 6;
-
 class PlaceMemo {
  public:
-  explicit PlaceMemo(const OldNameFile& oldNames);
+  PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices);
 
-  // classifyUsPlace of the name stored at `pointer` (not 0).
+  // The rules that `slot` (from 1) of a record of `kind` calls for.
+  const SlotRules& rulesOf(RecordKind kind, int slot) const {
+    return slotRules_[kind == RecordKind::kMarriage][static_cast<std::size_t>(slot - 1)];
+  }
+
+  // placeFactsOf with the classes taken from the memo, then factsRead.
+  PlaceFacts factsOf(RecordKind kind, int slot, std::span<const std::uint8_t> record,
+                     const SlotRules& rules);
+
+  struct Entry {
+    std::uint32_t number;  // from 0, in the order first met
+    bool isNew;            // first met now: the caller works out its edit
+  };
+  // The number of the edit of the name at `old` (not 0) under `rules` (one of
+  // rulesOf's) with `facts` (as factsOf gives them).
+  Entry find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts);
+
+  // classifyUsPlace and countryOfName of the name stored at `pointer` (not 0).
   UsPlaceClass usPlaceClass(NamePointer pointer, DetectionMode mode);
-  // countryOfName of the name stored at `pointer` (not 0).
   PlaceCountry country(NamePointer pointer);
-  // `rule` applied to the name stored at `pointer`.
-  const NameText& edited(NameEditRule rule, NamePointer pointer);
 
  private:
+  static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+  struct Link {
+    std::uint32_t next;
+    std::uint8_t facts;
+  };
+
   const OldNameFile& oldNames_;
+  std::array<std::array<SlotRules, kIndividualSlots.size()>, 2> slotRules_{};
+  // By SlotRules::code: the rule set's place in heads_, or kNoEntry.
+  std::array<std::uint32_t, kSlotRulesCodes> ruleSetOf_{};
+  // Per rule set in use, per old record number: the first of its links.
+  std::vector<std::vector<std::uint32_t>> heads_;
+  std::vector<Link> links_;                   // by entry number
   std::array<std::vector<char>, 2> classes_;  // 0 = not worked out yet
   std::vector<char> countries_;               // PlaceCountry + 1; 0 = not yet
-  // Per rule, one entry per record number, made when the rule is first used.
-  std::array<std::vector<std::optional<NameText>>, kNameEditRuleCount> edited_;
 };
-
-// detectUsPlace for `slot` of the context's record, through the memo when
-// the context has one.
-UsPlaceClass detectUsPlace(const SlotContext& context, DetectionMode mode, int slot);
-
-// Applies `rule` to the working name of the context's slot; when the name is
-// still the one stored for the slot, the memo's result is taken.
-void applyNameEdit(const SlotContext& context, NameEditRule rule, NameText& name);
 
 }  // namespace treskavine
 

@@ -7,4 +7,5 @@ target_sources(treskavine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/us_place_detection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/usa_level_four.cpp
   ${CMAKE_CURRENT_LIST_DIR}/place_memo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/slot_rules.cpp
 )

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "places/place_country.h"
-#include "places/place_memo.h"
+#include "places/slot_rules.h"
 #include "text/text.h"
 
 namespace treskavine {
@@ -220,21 +220,46 @@ bool patternCounts(std::string_view text, const StateNamePattern& p) {
   return false;
 }
 
-// The level of `slot` when it is the state level of its place, as the state
-// level answer that governs the place names it (3 or 4); 0 otherwise.
-int stateLevelAt(RecordKind kind, int slot, const EditChoices& choices) {
-  const SlotPlace at = placeOfSlot(kind, slot);
-  if (at.place == nullptr) return 0;
-  const int stateLevel = stateLevelOf(choices, at.place->answer);
-  return stateLevel != 0 && stateLevel == at.level ? stateLevel : 0;
+// A pair of adjacent characters, folded to 12 bits; different pairs may
+// share a number, never one pair two.
+constexpr std::size_t pairNumber(char first, char second) {
+  return (static_cast<std::size_t>(static_cast<std::uint8_t>(first) & 63u) << 6) |
+         (static_cast<std::uint8_t>(second) & 63u);
 }
+
+constexpr std::array<std::uint16_t, std::size(StateNamePatterns)> firstPairs() {
+  std::array<std::uint16_t, std::size(StateNamePatterns)> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::string_view pattern = StateNamePatterns[i].pattern;
+    pairs[i] = static_cast<std::uint16_t>(pairNumber(pattern[0], pattern[1]));
+  }
+  return pairs;
+}
+// The first two characters of each pattern, so that a pattern whose pair
+// the name does not hold is passed over without a search.
+inline constexpr std::array<std::uint16_t, std::size(StateNamePatterns)> kFirstPairs = firstPairs();
+
+constexpr bool patternsHaveTwoCharacters() {
+  for (const StateNamePattern& p : StateNamePatterns) {
+    if (p.pattern.size() < 2) return false;
+  }
+  return true;
+}
+static_assert(patternsHaveTwoCharacters());
 
 // The first pattern of the table that counts in `name`; nullptr when none.
 const StateNamePattern* patternFor(const NameText& name) {
   const SearchText search = searchTextOf(name);
   const std::string_view text(search.data(), search.size());
-  for (const StateNamePattern& p : StateNamePatterns) {
-    if (patternCounts(text, p)) return &p;
+  std::array<std::uint64_t, 64> pairs{};  // one bit per pair number
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const std::size_t pair = pairNumber(text[i], text[i + 1]);
+    pairs[pair >> 6] |= std::uint64_t{1} << (pair & 63u);
+  }
+  for (std::size_t i = 0; i < std::size(StateNamePatterns); ++i) {
+    const std::size_t pair = kFirstPairs[i];
+    if ((pairs[pair >> 6] >> (pair & 63u) & 1u) == 0) continue;  // no occurrence
+    if (patternCounts(text, StateNamePatterns[i])) return &StateNamePatterns[i];
   }
   return nullptr;
 }
@@ -267,17 +292,28 @@ bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
   return stateEditOf(choices) != StateEdit::kNone && stateLevelAt(kind, slot, choices) != 0;
 }
 
-bool isStateEditSlot(const SlotContext& context) {
-  const int stateLevel = stateLevelAt(context.kind, context.slot, context.choices);
-  if (stateLevel == 0) return false;
+int stateLevelAt(RecordKind kind, int slot, const EditChoices& choices) {
+  const SlotPlace at = placeOfSlot(kind, slot);
+  if (at.place == nullptr) return 0;
+  const int stateLevel = stateLevelOf(choices, at.place->answer);
+  return stateLevel != 0 && stateLevel == at.level ? stateLevel : 0;
+}
+
+bool stateLevelActs(int level, PlaceCountry country) {
   // Level four is the country itself; a state at level three of a foreign
   // place is a region of that country and keeps its name.
-  return stateLevel == 4 || countryOfPlace(context) != PlaceCountry::kOther;
+  return level == 4 || country != PlaceCountry::kOther;
+}
+
+bool isStateEditSlot(const SlotContext& context) {
+  const int stateLevel = stateLevelAt(context.kind, context.slot, context.choices);
+  return stateLevel != 0 && stateLevelActs(stateLevel, countryOfPlace(context));
 }
 
 void applyStateAbbreviationRules(const SlotContext& context, NameText& name) {
   if (stateEditOf(context.choices) != StateEdit::kNamesToCodes) return;
-  if (isStateEditSlot(context)) applyNameEdit(context, NameEditRule::kAbbreviateState, name);
+  applyStateStep(slotRulesOf(context.kind, context.slot, context.choices),
+                 placeFactsOf(context.kind, context.slot, context.record, context.oldNames), name);
 }
 
 }  // namespace treskavine

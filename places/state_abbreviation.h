@@ -9,6 +9,7 @@
 #define TRESKAVINE_PLACES_STATE_ABBREVIATION_H_
 
 #include "places/edit_context.h"
+#include "places/place_country.h"
 
 namespace treskavine {
 
@@ -27,6 +28,15 @@ bool namesProvince(const NameText& name);
 // Whether a state rule (either direction) takes up `slot` with these choices,
 // before the foreign-place test.
 bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices);
+
+// The level of `slot` when it is the state level of its place, as the state
+// level answer that governs the place names it (3 or 4); 0 otherwise.
+int stateLevelAt(RecordKind kind, int slot, const EditChoices& choices);
+
+// Whether a state edit acts at `level` of a place whose level four names
+// `country`: level four always, level three unless the country is one other
+// than the United States or Canada.
+bool stateLevelActs(int level, PlaceCountry country);
 
 // Whether a state edit (either direction) acts on the slot in hand: the slot
 // is level three or four of a place and the level answer of that place names

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "places/place_memo.h"
+#include "places/slot_rules.h"
 #include "places/state_abbreviation.h"
 
 namespace treskavine {
@@ -111,7 +111,8 @@ void expandPostalCode(NameText& name) {
 
 void applyStateExpansionRules(const SlotContext& context, NameText& name) {
   if (stateEditOf(context.choices) != StateEdit::kCodesToNames) return;
-  if (isStateEditSlot(context)) applyNameEdit(context, NameEditRule::kExpandPostalCode, name);
+  applyStateStep(slotRulesOf(context.kind, context.slot, context.choices),
+                 placeFactsOf(context.kind, context.slot, context.record, context.oldNames), name);
 }
 
 }  // namespace treskavine

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "places/place_memo.h"
+#include "places/slot_rules.h"
 #include "places/us_place_detection.h"
 #include "text/text.h"
 
@@ -22,8 +22,8 @@ std::optional<std::size_t> flagOfLevel(RecordKind kind, int slot, int level) {
   return static_cast<std::size_t>(at.place->indexInRecord);
 }
 
-// The whole name, up to its first NUL and without trailing blanks, is USA in
-// any letter case.
+}  // namespace
+
 bool isUsaName(const NameText& name) {
   std::string_view text(name);
   text = text.substr(0, std::min(text.find('\0'), text.size()));
@@ -31,33 +31,30 @@ bool isUsaName(const NameText& name) {
   return upperCased(text) == "USA";
 }
 
-}  // namespace
-
-bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
+std::optional<std::size_t> usaFlagOf(RecordKind kind, int slot, const EditChoices& choices) {
   switch (usaEditOf(choices)) {
     case UsaEdit::kPutUsa:
-      return flagOfLevel(kind, slot, 3).has_value();
+      return flagOfLevel(kind, slot, 3);
     case UsaEdit::kRemoveUsa:
-      return flagOfLevel(kind, slot, 4).has_value();
+      return flagOfLevel(kind, slot, 4);
     case UsaEdit::kNone:
       break;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
+  return usaFlagOf(kind, slot, choices).has_value();
 }
 
 void applyUsaRules(const SlotContext& context, const NameText& name, UsaFlags& flags) {
-  const UsaEdit edit = usaEditOf(context.choices);
-  if (edit == UsaEdit::kPutUsa) {
-    // The level three as stored in the old name file decides, whatever the
-    // county and state rules made of the working name.
-    const std::optional<std::size_t> flag = flagOfLevel(context.kind, context.slot, 3);
-    if (flag &&
-        detectUsPlace(context, DetectionMode::kPlain, context.slot) == UsPlaceClass::kState) {
-      flags.flags[*flag] = 'Y';
-    }
-  } else if (edit == UsaEdit::kRemoveUsa) {
-    const std::optional<std::size_t> flag = flagOfLevel(context.kind, context.slot, 4);
-    if (flag && isUsaName(name)) flags.flags[*flag] = 'Y';
+  const std::optional<std::size_t> flag = usaFlagOf(context.kind, context.slot, context.choices);
+  if (!flag) return;
+  const NamePointer pointer = readSlot(context.kind, context.slot, context.record).pointer;
+  const NameText stored =
+      pointer == 0 ? NameText(kNameTextLength, '\0') : context.oldNames.readNameText(pointer);
+  if (usaStepMarks(slotRulesOf(context.kind, context.slot, context.choices), stored, name)) {
+    flags.flags[*flag] = 'Y';
   }
 }
 

@@ -4,6 +4,9 @@
 #ifndef TRESKAVINE_PLACES_USA_LEVEL_FOUR_H_
 #define TRESKAVINE_PLACES_USA_LEVEL_FOUR_H_
 
+#include <cstddef>
+#include <optional>
+
 #include "places/edit_context.h"
 
 namespace treskavine {
@@ -11,6 +14,15 @@ namespace treskavine {
 // Record 2 of the new name file, seeded with "USA" when USA is put in
 // (seedsUsa).
 inline constexpr NamePointer kUsaPointer = 2;
+
+// The whole name, up to its first NUL and without trailing blanks, is USA in
+// any letter case.
+bool isUsaName(const NameText& name);
+
+// The flag of the place whose `slot` the chosen USA edit acts on: its level
+// three when USA is put in, its level four when it is removed; none for
+// other slots.
+std::optional<std::size_t> usaFlagOf(RecordKind kind, int slot, const EditChoices& choices);
 
 // Whether a USA rule takes up `slot` with these choices.
 bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices);

@@ -4,11 +4,9 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 
 #include "failure/error_locations.h"
 #include "paf/name_tree.h"
-#include "places/edit_stage.h"
 #include "places/place_country.h"
 #include "places/place_memo.h"
 #include "places/usa_level_four.h"
@@ -73,11 +71,11 @@ class SlotRewriter {
         log_(log),
         newPointerOf_(oldNames.recordCount(), 0),
         unchangedForm_(oldNames.recordCount(), kNoForm),
-        memo_(oldNames) {
+        memo_(oldNames, choices) {
     for (const RecordLayout* layout : {&kIndividualLayout, &kMarriageLayout}) {
       for (std::size_t i = 0; i < layout->slots.size(); ++i) {
         editedSlots_[layout->kind == RecordKind::kMarriage][i] =
-            editStageCovers(layout->kind, static_cast<int>(i + 1), choices);
+            memo_.rulesOf(layout->kind, static_cast<int>(i + 1)).any();
       }
     }
     log_.oldNames.resize(oldNames.recordCount());
@@ -203,53 +201,27 @@ class SlotRewriter {
     return static_cast<NamePointer>(known);
   }
 
-  // What the edit stage made of one slot. The rules read, besides the slot's
-  // own name, only the county-check class of the level above and the country
-  // of the place's level four, so the outcome is remembered for the slot, its
-  // old pointer and those two classes, and a slot met again in the same
-  // context costs one lookup.
+  // What the edits made of one slot, kept by the memo's number for its old
+  // name, rules and facts: a slot met again with the same three costs one
+  // lookup.
   struct EditOutcome {
-    NamePointer pointer;  // 0 for a level four that the USA removal empties
-    UsaFlags flagsSet;
+    NamePointer pointer;     // 0 for a level four that the USA removal empties
+    bool marksPlace;         // the USA rules mark the slot's place
     RecordRefs* countyEdit;  // the change log's entries the slot counts in
     RecordRefs* stateEdit;
     bool unchanged;      // carried over as stored: pointerOf counts the use
     std::uint32_t form;  // else the old name's form it counts in
   };
 
-  std::uint32_t contextKey(RecordKind kind, int slot, std::span<const std::uint8_t> record,
-                           NamePointer old) {
-    const bool above = static_cast<std::size_t>(slot) < layoutOf(kind).slots.size();
-    const NamePointer abovePointer = above ? readSlot(kind, slot + 1, record).pointer : 0;
-    std::uint32_t aboveClass = 0;  // no name
-    if (abovePointer != 0) {
-      const UsPlaceClass placeClass = memo_.usPlaceClass(abovePointer, DetectionMode::kCounty);
-      aboveClass = placeClass == UsPlaceClass::kState    ? 1
-                   : placeClass == UsPlaceClass::kParish ? 2
-                                                         : 3;
-    }
-    const int levelFour = levelFourSlotOf(kind, slot);
-    const NamePointer countryPointer =
-        levelFour != 0 ? readSlot(kind, levelFour, record).pointer : 0;
-    const auto country = static_cast<std::uint32_t>(
-        countryPointer == 0 ? PlaceCountry::kNone : memo_.country(countryPointer));
-    return (kind == RecordKind::kMarriage ? 1u << 31 : 0u) |
-           static_cast<std::uint32_t>(slot) << 26 | static_cast<std::uint32_t>(old) << 10 |
-           aboveClass << 2 | country;
-  }
-
   NamePointer editedPointer(RecordKind kind, int slot, std::span<const std::uint8_t> record,
                             NamePointer old, UsaFlags& flags) {
-    const std::uint32_t key = contextKey(kind, slot, record, old);
-    auto known = outcomes_.find(key);
-    if (known == outcomes_.end()) {
-      known = outcomes_.emplace(key, runEditStageOn(kind, slot, record, old)).first;
-    }
-    const EditOutcome& outcome = known->second;
-    for (std::size_t i = 0; i < flags.flags.size(); ++i) {
-      if (outcome.flagsSet.flags[i] == 'Y') flags.flags[i] = 'Y';
-    }
-    if (emptiesLevelFour(outcome)) {
+    const SlotRules& rules = memo_.rulesOf(kind, slot);
+    const PlaceFacts facts = memo_.factsOf(kind, slot, record, rules);
+    const PlaceMemo::Entry entry = memo_.find(old, rules, facts);
+    if (entry.isNew) outcomes_.push_back(editOutcomeOf(old, rules, facts));
+    const EditOutcome& outcome = outcomes_[entry.number];
+    if (outcome.marksPlace) flags.flags[*usaFlagOf(kind, slot, choices_)] = 'Y';
+    if (emptiesLevelFour(rules, outcome)) {
       ++log_.usaEmptied[usaPlaceOf(kind, slot)];
       ++log_.oldNames[old].emptied;
       return 0;
@@ -261,19 +233,17 @@ class SlotRewriter {
     return outcome.pointer;
   }
 
-  // The edit stage on the old name of one slot, and where its result goes.
-  EditOutcome runEditStageOn(RecordKind kind, int slot, std::span<const std::uint8_t> record,
-                             NamePointer old) {
+  // The edit of the old name `old` under `rules` with `facts`, and where its
+  // result goes.
+  EditOutcome editOutcomeOf(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
     const NameText& stored = oldNames_.readNameText(old);
-    NameText working = stored;
-    NameText afterCounty;
-    EditOutcome outcome{0, UsaFlags{}, nullptr, nullptr, false, kNoForm};
-    SlotContext context{kind, slot, record, oldNames_, choices_};
-    context.memo = &memo_;
-    runEditStage(context, working, outcome.flagsSet, &afterCounty);
+    const SlotEdit edit = editSlot(stored, rules, facts);
+    const NameText& working = edit.name;
+    const NameText& afterCounty = edit.afterCounty;
+    EditOutcome outcome{0, edit.marksPlace, nullptr, nullptr, false, kNoForm};
     // A level four that the USA removal empties keeps no name: its USA is
     // not added to the new name file.
-    if (emptiesLevelFour(outcome)) return outcome;
+    if (emptiesLevelFour(rules, outcome)) return outcome;
     if (working == stored) {
       outcome.unchanged = true;
       return outcome;
@@ -299,12 +269,8 @@ class SlotRewriter {
   }
 
   // Removing USA, the rules mark only the place of the level four in hand.
-  bool emptiesLevelFour(const EditOutcome& outcome) const {
-    if (usaEditOf(choices_) != UsaEdit::kRemoveUsa) return false;
-    for (const char flag : outcome.flagsSet.flags) {
-      if (flag == 'Y') return true;
-    }
-    return false;
+  static bool emptiesLevelFour(const SlotRules& rules, const EditOutcome& outcome) {
+    return rules.usa == UsaStep::kMarkUsa && outcome.marksPlace;
   }
 
   static std::size_t usaPlaceOf(RecordKind kind, int slot) {
@@ -326,7 +292,7 @@ class SlotRewriter {
   // Per old record: its form for the uses that carry it over unchanged.
   std::vector<std::uint32_t> unchangedForm_;
   PlaceMemo memo_;
-  std::unordered_map<std::uint32_t, EditOutcome> outcomes_;
+  std::vector<EditOutcome> outcomes_;  // by the memo's number
   // Per record kind and slot: whether any rule takes the slot up.
   // [marriage file][slot - 1]: whether a rule of the edit stage takes up the
   // slot with these choices; any other slot only gets its name's new pointer.

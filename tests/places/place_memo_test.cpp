@@ -1,0 +1,120 @@
+#include "places/place_memo.h"
+
+#include <gtest/gtest.h>
+
+#include "support/builders.h"
+
+namespace treskavine {
+namespace {
+
+using testing::makeIndividualRecord;
+using testing::makeOldNameFile;
+
+// Edits 1, 3 and 5 with the county at level two and the state at level
+// three of every place.
+EditChoices allEditsAtTwoAndThree() {
+  EditChoices choices;
+  choices.countyEdit = '1';
+  choices.stateEdit = '3';
+  choices.usaEdit = '5';
+  choices.countyLevelBirthDeath = choices.countyLevelChristening = choices.countyLevelBurial = '2';
+  choices.stateLevelBirthDeath = choices.stateLevelChristening = choices.stateLevelBurial = '3';
+  return choices;
+}
+
+TEST(PlaceMemo, SlotsOfDifferentPlacesShareTheRulesOfTheirLevel) {
+  const OldNameFile names = makeOldNameFile({"Adams", "Ohio", "USA"});
+  const PlaceMemo memo(names, allEditsAtTwoAndThree());
+  // Level two of the birth, christening and burial place: the county rule.
+  EXPECT_EQ(memo.rulesOf(RecordKind::kIndividual, 7), memo.rulesOf(RecordKind::kIndividual, 11));
+  EXPECT_EQ(memo.rulesOf(RecordKind::kIndividual, 7), memo.rulesOf(RecordKind::kMarriage, 2));
+  // Level three: the state rule and the USA mark.
+  EXPECT_EQ(memo.rulesOf(RecordKind::kIndividual, 8), memo.rulesOf(RecordKind::kIndividual, 20));
+  EXPECT_NE(memo.rulesOf(RecordKind::kIndividual, 7), memo.rulesOf(RecordKind::kIndividual, 8));
+  EXPECT_EQ(memo.rulesOf(RecordKind::kIndividual, 8).usa, UsaStep::kMarkState);
+  EXPECT_FALSE(memo.rulesOf(RecordKind::kIndividual, 6).any());  // level one
+  EXPECT_FALSE(memo.rulesOf(RecordKind::kIndividual, 1).any());  // a personal name
+}
+
+TEST(PlaceMemo, OneNumberForEachNameRulesAndFactsFirstMet) {
+  const OldNameFile names = makeOldNameFile({"Adams", "Ohio", "USA", "Bavaria", "Germany"});
+  PlaceMemo memo(names, allEditsAtTwoAndThree());
+  const SlotRules county = memo.rulesOf(RecordKind::kIndividual, 7);
+  const SlotRules state = memo.rulesOf(RecordKind::kIndividual, 8);
+  // Adams, Ohio, USA at the birth place and at the burial place; Adams,
+  // Bavaria, Germany at the christening place.
+  const auto record = makeIndividualRecord(
+      {{7, 1}, {8, 2}, {9, 3}, {11, 1}, {12, 4}, {13, 5}, {19, 1}, {20, 2}, {21, 3}});
+  const PlaceFacts birth = memo.factsOf(RecordKind::kIndividual, 7, record, county);
+  const PlaceFacts christening = memo.factsOf(RecordKind::kIndividual, 11, record, county);
+  const PlaceFacts burial = memo.factsOf(RecordKind::kIndividual, 19, record, county);
+  EXPECT_EQ(birth, (PlaceFacts{UsPlaceClass::kState, PlaceCountry::kUnitedStates}));
+  EXPECT_EQ(christening, (PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kOther}));
+  EXPECT_EQ(burial, birth);
+
+  const PlaceMemo::Entry first = memo.find(1, county, birth);
+  EXPECT_TRUE(first.isNew);
+  EXPECT_EQ(first.number, 0u);
+  const PlaceMemo::Entry again = memo.find(1, county, burial);
+  EXPECT_FALSE(again.isNew);
+  EXPECT_EQ(again.number, first.number);
+  const PlaceMemo::Entry abroad = memo.find(1, county, christening);
+  EXPECT_TRUE(abroad.isNew);
+  EXPECT_EQ(abroad.number, 1u);
+  // The same name under other rules is another edit.
+  const PlaceMemo::Entry asState = memo.find(1, state, PlaceFacts{});
+  EXPECT_TRUE(asState.isNew);
+  EXPECT_EQ(asState.number, 2u);
+  EXPECT_EQ(memo.find(1, county, christening).number, 1u);
+}
+
+TEST(PlaceMemo, FactsTheRulesDoNotReadAreLeftOut) {
+  const OldNameFile names = makeOldNameFile({"Ohio", "Texas", "USA", "Germany"});
+  PlaceMemo memo(names, allEditsAtTwoAndThree());
+  // Level three reads the country (a region abroad keeps its name), never the
+  // class of level four above it.
+  const SlotRules state = memo.rulesOf(RecordKind::kIndividual, 8);
+  const auto inUsa = makeIndividualRecord({{8, 1}, {9, 3}});
+  const auto inTexas = makeIndividualRecord({{8, 1}, {9, 2}});
+  const auto abroad = makeIndividualRecord({{8, 1}, {9, 4}});
+  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, inUsa, state),
+            (PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kUnitedStates}));
+  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, inTexas, state),
+            (PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kOther}));
+  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, abroad, state),
+            (PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kOther}));
+  // The facts as the slot-by-slot rules see them, cut to what is read.
+  for (const auto& record : {inUsa, inTexas, abroad}) {
+    EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, record, state),
+              factsRead(state, placeFactsOf(RecordKind::kIndividual, 8, record, names)));
+  }
+}
+
+TEST(SlotRules, EditSlotRunsTheStepsInOrder) {
+  const SlotRules rules = slotRulesOf(RecordKind::kIndividual, 8, allEditsAtTwoAndThree());
+  const PlaceFacts inUsa{UsPlaceClass::kNone, PlaceCountry::kUnitedStates};
+  const SlotEdit ohio = editSlot(testing::nameText("Ohio"), rules, inUsa);
+  EXPECT_EQ(testing::visible(ohio.afterCounty), "Ohio");
+  EXPECT_EQ(testing::visible(ohio.name), "OH");
+  EXPECT_TRUE(ohio.marksPlace);
+  const SlotEdit bavaria = editSlot(testing::nameText("Bavaria"), rules,
+                                    PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kOther});
+  EXPECT_EQ(testing::visible(bavaria.name), "Bavaria");
+  EXPECT_FALSE(bavaria.marksPlace);
+
+  const SlotRules county = slotRulesOf(RecordKind::kIndividual, 7, allEditsAtTwoAndThree());
+  const NameText adams = testing::nameText("Adams");
+  EXPECT_EQ(
+      testing::visible(editSlot(adams, county, {UsPlaceClass::kState, PlaceCountry::kNone}).name),
+      "Adams Co.");
+  EXPECT_EQ(
+      testing::visible(editSlot(adams, county, {UsPlaceClass::kParish, PlaceCountry::kNone}).name),
+      "Adams Par.");
+  // Canada is abroad for a county at level two.
+  EXPECT_EQ(
+      testing::visible(editSlot(adams, county, {UsPlaceClass::kState, PlaceCountry::kCanada}).name),
+      "Adams");
+}
+
+}  // namespace
+}  // namespace treskavine
