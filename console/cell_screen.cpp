@@ -37,15 +37,10 @@ void CellScreen::loadRow(int row, std::u16string_view cells) {
 void CellScreen::clear() {
   cells_.fill(kBlank);
   changed_.fill(true);
-  column_ = 1;
-  row_ = 1;
+  cursor_.home();
 }
 
-void CellScreen::moveTo(int column, int row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
-  column_ = column;
-  row_ = row;
-}
+void CellScreen::moveTo(int column, int row) { cursor_.moveTo(column, row); }
 
 void CellScreen::write(std::string_view text) {
   bool wrapDue = false;
@@ -69,8 +64,8 @@ void CellScreen::write(std::string_view text) {
       nextRow();
       wrapDue = false;
     }
-    char16_t& here = cell(column_, row_);
-    changed_[static_cast<std::size_t>(row_ - 1)] = true;
+    char16_t& here = cell(cursor_.column, cursor_.row);
+    changed_[static_cast<std::size_t>(cursor_.row - 1)] = true;
     if (isControl(c)) {
       here = u'?';
     } else if (c < 0x80) {
@@ -79,11 +74,7 @@ void CellScreen::write(std::string_view text) {
       bytes += byte;
       target = &here;
     }
-    if (column_ == kScreenColumns) {
-      wrapDue = true;
-    } else {
-      ++column_;
-    }
+    wrapDue = cursor_.advance();
   }
   finish();
   if (wrapDue) nextRow();
@@ -92,28 +83,16 @@ void CellScreen::write(std::string_view text) {
 void CellScreen::lineEnd() { nextRow(); }
 
 void CellScreen::nextRow() {
-  column_ = 1;
-  if (row_ < kScreenRows) {
-    ++row_;
-    return;
-  }
+  if (cursor_.nextRow()) return;
   std::copy(cells_.begin() + kScreenColumns, cells_.end(), cells_.begin());
   std::fill(cells_.end() - kScreenColumns, cells_.end(), kBlank);
   changed_.fill(true);
 }
 
 void CellScreen::eraseBack() {
-  int column = column_ - 1;
-  int row = row_;
-  if (column < 1) {
-    if (row == 1) return;
-    column = kScreenColumns;
-    --row;
-  }
-  cell(column, row) = kBlank;
-  changed_[static_cast<std::size_t>(row - 1)] = true;
-  column_ = column;
-  row_ = row;
+  if (!cursor_.back()) return;
+  cell(cursor_.column, cursor_.row) = kBlank;
+  changed_[static_cast<std::size_t>(cursor_.row - 1)] = true;
 }
 
 char16_t CellScreen::decoded(std::string_view bytes) {

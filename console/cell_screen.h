@@ -3,8 +3,9 @@
 // the cells and the cursor here, and the console copies the rows that
 // changed to the real screen at once, so that a screen appears whole.
 //
-// The cursor moves exactly as EscapeOutput moves it (escape_output.h), so
-// that both consoles show the same screen for the same calls: a character
+// The cursor moves by the rules of dos_cursor.h, as in EscapeOutput
+// (escape_output.h), so that both consoles show the same screen for the same
+// calls: a character
 // written in column 80 moves the cursor to column 1 of the next row, a line
 // end or wrap on row 25 scrolls the screen up one row, a position outside
 // the screen is ignored, a control character shows as '?', and the bytes of
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/dos_cursor.h"
 
 namespace treskavine {
 
@@ -34,8 +36,8 @@ class CellScreen {
   // back over the start of a row to column 80 of the row above.
   void eraseBack();
 
-  int column() const { return column_; }
-  int row() const { return row_; }
+  int column() const { return cursor_.column; }
+  int row() const { return cursor_.row; }
   // The 80 cells of `row` (1 to 25), UTF-16 units.
   std::u16string_view rowCells(int row) const;
   // Sets what `row` shows without marking it changed: the screen as the
@@ -54,8 +56,7 @@ class CellScreen {
 
   std::array<char16_t, kScreenColumns * kScreenRows> cells_;
   std::array<bool, kScreenRows> changed_;
-  int column_ = 1;
-  int row_ = 1;
+  DosCursor cursor_;
 };
 
 }  // namespace treskavine

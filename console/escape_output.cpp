@@ -23,12 +23,11 @@ bool isUtf8Continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 void EscapeOutput::clearScreen() {
   buffer_ += kEraseScreen;
   buffer_ += kCursorHome;
-  column_ = 1;
-  row_ = 1;
+  cursor_.home();
 }
 
 void EscapeOutput::moveTo(int column, int row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  if (!cursor_.moveTo(column, row)) return;
   // CUP: CSI row ; column H. Our positions and the terminal's both count
   // from 1; only the order differs.
   buffer_ += "\x1b[";
@@ -36,8 +35,6 @@ void EscapeOutput::moveTo(int column, int row) {
   buffer_ += ';';
   buffer_ += std::to_string(column);
   buffer_ += 'H';
-  column_ = column;
-  row_ = row;
 }
 
 void EscapeOutput::write(std::string_view text) {
@@ -53,11 +50,7 @@ void EscapeOutput::write(std::string_view text) {
       wrapDue = false;
     }
     buffer_ += isControl(c) ? '?' : byte;
-    if (column_ == kScreenColumns) {
-      wrapDue = true;
-    } else {
-      ++column_;
-    }
+    wrapDue = cursor_.advance();
   }
   if (wrapDue) nextRow();
 }
@@ -66,18 +59,14 @@ void EscapeOutput::lineEnd() { nextRow(); }
 
 void EscapeOutput::nextRow() {
   buffer_ += kLineEnd;
-  column_ = 1;
-  if (row_ < kScreenRows) ++row_;
+  cursor_.nextRow();
 }
 
 void EscapeOutput::eraseBack() {
-  int column = column_ - 1;
-  int row = row_;
-  if (column < 1) {
-    if (row == 1) return;
-    column = kScreenColumns;
-    --row;
-  }
+  DosCursor before = cursor_;
+  if (!before.back()) return;
+  const int column = before.column;
+  const int row = before.row;
   moveTo(column, row);
   // The blank in column 80 leaves the terminal waiting to wrap; the move
   // back ends that wait.

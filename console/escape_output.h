@@ -3,7 +3,7 @@
 // stream console. Output is collected in one buffer and written at once at
 // flush(), so that a screen appears whole.
 //
-// The cursor is followed as a DOS screen moves it: a character written in
+// The cursor is followed as a DOS screen moves it (dos_cursor.h): a character written in
 // column 80 moves the cursor to column 1 of the next row at once (a terminal
 // would wait at column 80 for the next character, so the line end is sent
 // right there), and a line end or wrap on row 25 scrolls. Bytes of a UTF-8
@@ -16,6 +16,8 @@
 
 #include <string>
 #include <string_view>
+
+#include "console/dos_cursor.h"
 
 namespace treskavine {
 
@@ -51,8 +53,8 @@ class EscapeOutput {
   // returns whether everything was written.
   bool flushQuietly() noexcept;
 
-  int column() const { return column_; }
-  int row() const { return row_; }
+  int column() const { return cursor_.column; }
+  int row() const { return cursor_.row; }
   std::string_view buffered() const { return buffer_; }
 
  private:
@@ -62,8 +64,7 @@ class EscapeOutput {
 
   int fd_;
   std::string buffer_;
-  int column_ = 1;
-  int row_ = 1;
+  DosCursor cursor_;
 };
 
 }  // namespace treskavine
