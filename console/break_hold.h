@@ -8,6 +8,10 @@
 #ifndef TRESKAVINE_CONSOLE_BREAK_HOLD_H_
 #define TRESKAVINE_CONSOLE_BREAK_HOLD_H_
 
+#include <utility>
+
+#include "console/console.h"
+
 #ifndef _WIN32
 #include <signal.h>
 #endif
@@ -33,6 +37,23 @@ class BreakHold {
   sigset_t previous_{};
 #endif
 };
+
+// Runs `work` (which returns an exit status) under a BreakHold. A Ctrl-C that
+// came meanwhile is answered once what `work` wrote stands on the console:
+// "^C", and BreakPressed, as a Ctrl-C at any other moment.
+template <typename Work>
+int runHoldingBreak(Console& console, Work&& work) {
+  BreakHold hold;
+  const int status = std::forward<Work>(work)();
+  console.flush();
+  if (hold.release()) {
+    console.write("^C");
+    console.lineEnd();
+    console.flush();
+    throw BreakPressed{};
+  }
+  return status;
+}
 
 }  // namespace treskavine
 

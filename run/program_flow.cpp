@@ -82,16 +82,9 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
   // Ctrl-C, SIGTERM and SIGHUP wait until the commit has ended and what it
   // did stands on the screen in full; a Ctrl-C then ends the program as
   // ever, without the exit prompt.
-  BreakHold hold;
-  const int status = commitAndReport(console, directory, oldFiles, result, backupFiles, now);
-  console.flush();
-  if (hold.release()) {
-    console.write("^C");
-    console.lineEnd();
-    console.flush();
-    throw BreakPressed{};
-  }
-  return status;
+  return runHoldingBreak(console, [&] {
+    return commitAndReport(console, directory, oldFiles, result, backupFiles, now);
+  });
 }
 
 // The commit and the report of what it did; returns the exit status.

@@ -338,17 +338,9 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
   const std::string note = restoreNote(now, paths, current);
   // Ctrl-C, SIGTERM and SIGHUP wait until the restore has ended and says
   // what it did.
-  BreakHold hold;
-  const int status =
-      commitRestore(console, fileSystem, held.get(), paths, backup, current, note, now);
-  console.flush();
-  if (hold.release()) {
-    console.write("^C");
-    console.lineEnd();
-    console.flush();
-    throw BreakPressed{};
-  }
-  return status;
+  return runHoldingBreak(console, [&] {
+    return commitRestore(console, fileSystem, held.get(), paths, backup, current, note, now);
+  });
 }
 
 // The restore's commit and the lines that say what it did; returns the
