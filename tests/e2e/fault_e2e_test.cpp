@@ -40,24 +40,11 @@ using namespace std::chrono_literals;
 using testing::DirectorySnapshot;
 using testing::PipedProgram;
 using testing::PipedRun;
+using testing::smallRunDataSet;
 using testing::TempDirectory;
 
 constexpr auto kRunTimeout = 30s;
 using testing::kEditKeys;
-
-// A small data set that still holds every edge case and ALPHA.DAT: the
-// count of file operations does not grow with the data, and every
-// operation of the commit is there for any size.
-datamaker::PafDataSet faultDataSet() {
-  datamaker::DataSetOptions options;
-  options.names = 40;
-  options.individuals = 12;
-  options.marriages = 6;
-  options.seed = 11;
-  options.edgeCases = true;
-  options.writeAlpha = true;
-  return datamaker::makePafDataSet(options);
-}
 
 // The directory as a power-cut plan names it: no trailing '/'.
 std::string withoutSlash(const std::string& path) { return path.substr(0, path.size() - 1); }
@@ -320,7 +307,9 @@ std::uint64_t readCount(const std::string& file) {
 // The data set, the files an uninterrupted run makes of it, and the number
 // of file operations of that run.
 struct Baseline {
-  datamaker::PafDataSet data = faultDataSet();
+  // Small, with every edge case and ALPHA.DAT: the count of file operations
+  // does not grow with the data, and every operation of the commit is there.
+  datamaker::PafDataSet data = smallRunDataSet(11);
   ReferenceSets reference;
   std::uint64_t operations = 0;
 };
@@ -610,7 +599,7 @@ TEST(ShippedProgram, TakesNoFaultPlanFromTheEnvironment) {
     TempDirectory dir;
     const std::string plan = planFor(dir.path());
     SCOPED_TRACE(plan);
-    datamaker::writePafDataSet(dir.path(), faultDataSet());
+    datamaker::writePafDataSet(dir.path(), smallRunDataSet(11));
     const DirectorySnapshot before = testing::snapshotOf(dir.path());
     PipedProgram shipped;
     shipped.input = testing::dialogueScript(dir.path(), kEditKeys);
@@ -621,7 +610,7 @@ TEST(ShippedProgram, TakesNoFaultPlanFromTheEnvironment) {
     EXPECT_FALSE(std::filesystem::exists(countPath));
 
     TempDirectory again;
-    datamaker::writePafDataSet(again.path(), faultDataSet());
+    datamaker::writePafDataSet(again.path(), smallRunDataSet(11));
     const PipedRun faulted = runWithPlan(again.path(), planFor(again.path()));
     if (plan.starts_with("count:")) {
       EXPECT_GT(readCount(countPath), 0u) << faulted.describe();
@@ -654,7 +643,7 @@ std::unique_ptr<testing::TerminalSession> startAndType(const std::string& workin
 
 TEST(OneRunAtATime, ASecondProgramIsToldTheDirectoryIsInUseAndChangesNothing) {
   TempDirectory dir;
-  datamaker::writePafDataSet(dir.path(), faultDataSet());
+  datamaker::writePafDataSet(dir.path(), smallRunDataSet(11));
   const DirectorySnapshot before = testing::snapshotOf(dir.path());
 
   // The first program holds the directory at its edit menu.
@@ -687,7 +676,7 @@ TEST(OneRunAtATime, ASecondProgramIsToldTheDirectoryIsInUseAndChangesNothing) {
 
 TEST(OneRunAtATime, TheLockDiesWithAKilledProgramAndLeavesNothingBehind) {
   TempDirectory dir;
-  datamaker::writePafDataSet(dir.path(), faultDataSet());
+  datamaker::writePafDataSet(dir.path(), smallRunDataSet(11));
   const DirectorySnapshot before = testing::snapshotOf(dir.path());
   {
     auto first = startAndType("/", dir.path());

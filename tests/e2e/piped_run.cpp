@@ -317,4 +317,15 @@ std::string checkProblems(const std::string& directory) {
   return "file check gives " + std::to_string(verdict) + ":\n" + report.str();
 }
 
+datamaker::PafDataSet smallRunDataSet(std::uint64_t seed) {
+  datamaker::DataSetOptions options;
+  options.names = 40;
+  options.individuals = 12;
+  options.marriages = 6;
+  options.seed = seed;
+  options.edgeCases = true;
+  options.writeAlpha = true;
+  return datamaker::makePafDataSet(options);
+}
+
 }  // namespace treskavine::testing

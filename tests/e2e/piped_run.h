@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/paf_data_maker.h"
+
 namespace treskavine::testing {
 
 struct PipedProgram {
@@ -107,6 +109,11 @@ std::string replacementProblems(const DirectorySnapshot& before, const Directory
 
 // The file check's verdict on `directory`, with its report when not sound.
 std::string checkProblems(const std::string& directory);
+
+// A small set of the data maker (40 names, 12 individuals, 6 marriages, its
+// edge cases and an ALPHA.DAT) for runs whose every file operation a test
+// follows.
+datamaker::PafDataSet smallRunDataSet(std::uint64_t seed);
 
 }  // namespace treskavine::testing
 

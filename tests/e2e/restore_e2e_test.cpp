@@ -45,6 +45,7 @@ using testing::DirectorySnapshot;
 using testing::EntrySnapshot;
 using testing::PipedProgram;
 using testing::PipedRun;
+using testing::smallRunDataSet;
 using testing::TempDirectory;
 
 constexpr auto kRunTimeout = 30s;
@@ -59,19 +60,6 @@ constexpr const char* kAllEdits =
     "7";
 constexpr int kCountyLevel = 2;
 constexpr int kStateLevel = 3;
-
-// Small, with every edge case and ALPHA.DAT; its places give all three
-// kinds of edit.
-datamaker::PafDataSet editedDataSet() {
-  datamaker::DataSetOptions options;
-  options.names = 40;
-  options.individuals = 12;
-  options.marriages = 6;
-  options.seed = 11;
-  options.edgeCases = true;
-  options.writeAlpha = true;
-  return datamaker::makePafDataSet(options);
-}
 
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -251,7 +239,7 @@ std::map<std::string, std::vector<std::uint8_t>> dataFilesIn(const DirectorySnap
 
 TEST(ChangeReportEndToEnd, ListsExactlyTheEditsThatTheDataFilesShow) {
   TempDirectory dir;
-  datamaker::writePafDataSet(dir.path(), editedDataSet());
+  datamaker::writePafDataSet(dir.path(), smallRunDataSet(11));
   const std::string folder = runAllEdits(dir.path());
   ASSERT_FALSE(folder.empty());
   const DirectorySnapshot after = testing::snapshotOf(dir.path());
@@ -357,7 +345,7 @@ std::string restoreProblems(const DirectorySnapshot& before, const DirectorySnap
 }
 
 TEST(RestoreEndToEnd, GivesBackTheOldFilesAndASecondRestoreTheNewOnes) {
-  const datamaker::PafDataSet data = editedDataSet();
+  const datamaker::PafDataSet data = smallRunDataSet(11);
   TempDirectory dir;
   datamaker::writePafDataSet(dir.path(), data);
   const DirectorySnapshot original = testing::snapshotOf(dir.path());
@@ -399,7 +387,7 @@ TEST(RestoreEndToEnd, GivesBackTheOldFilesAndASecondRestoreTheNewOnes) {
 
 TEST(RestoreEndToEnd, CancelledOrRefusedChangesNothing) {
   TempDirectory dir;
-  datamaker::writePafDataSet(dir.path(), editedDataSet());
+  datamaker::writePafDataSet(dir.path(), smallRunDataSet(11));
   const std::string runFolder = runAllEdits(dir.path());
   ASSERT_FALSE(runFolder.empty());
   const DirectorySnapshot afterRun = testing::snapshotOf(dir.path());
@@ -570,7 +558,7 @@ FaultResult runRestoreFault(const FaultMode& mode, std::uint64_t n, const Direct
 TEST(RestoreEndToEnd, AnInterruptedRestoreLeavesTheFilesItFoundOrTheFilesItPutsBack) {
   // The directory after a run, laid afresh for every fault point.
   TempDirectory model;
-  datamaker::writePafDataSet(model.path(), editedDataSet());
+  datamaker::writePafDataSet(model.path(), smallRunDataSet(11));
   const std::string runFolder = runAllEdits(model.path());
   ASSERT_FALSE(runFolder.empty());
   const DirectorySnapshot found = testing::snapshotOf(model.path());

@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 using testing::DirectorySnapshot;
 using testing::PipedProgram;
 using testing::PipedRun;
+using testing::smallRunDataSet;
 using testing::TempDirectory;
 
 constexpr auto kRunTimeout = 60s;
@@ -33,17 +34,6 @@ constexpr const char* kEditKeys =
     "1232"
     "5"
     "7";
-
-datamaker::PafDataSet dataSet(std::uint64_t seed) {
-  datamaker::DataSetOptions options;
-  options.names = 40;
-  options.individuals = 12;
-  options.marriages = 6;
-  options.seed = seed;
-  options.edgeCases = true;
-  options.writeAlpha = true;
-  return datamaker::makePafDataSet(options);
-}
 
 // Another program's write into a file, in place: one byte of the last
 // record, the size unchanged (as PAF saves a record).
@@ -114,12 +104,12 @@ const WorldChange kChanges[] = {
     {"the path re-pointed to another family's folder while the run works",
      [](const std::string& root, const std::string& dir) {
        const std::string moved = root + "moved/";
-       datamaker::writePafDataSet(dir, dataSet(5));
+       datamaker::writePafDataSet(dir, smallRunDataSet(5));
        const DirectorySnapshot before = testing::snapshotOf(dir);
        DirectorySnapshot other;
        const PipedRun run = runPausedAt(dir, "staging", root + "marker", [&] {
          std::filesystem::rename(dir, moved);
-         datamaker::writePafDataSet(dir, dataSet(6));
+         datamaker::writePafDataSet(dir, smallRunDataSet(6));
          other = testing::snapshotOf(dir);
        });
        EXPECT_TRUE(run.exited(0) && holds(run.output, "FINISHED")) << run.describe();
@@ -130,7 +120,7 @@ const WorldChange kChanges[] = {
      }},
     {"an old file written by another program between the read and the commit point",
      [](const std::string& root, const std::string& dir) {
-       datamaker::writePafDataSet(dir, dataSet(7));
+       datamaker::writePafDataSet(dir, smallRunDataSet(7));
        DirectorySnapshot changed;
        const PipedRun run = runPausedAt(dir, "staging", root + "marker", [&] {
          writeInPlace(dir + "INDIV2.DAT");
@@ -149,7 +139,7 @@ const WorldChange kChanges[] = {
     {"an old file changed by the user after a kill past the commit point",
      [](const std::string& root, const std::string& dir) {
        (void)root;
-       datamaker::writePafDataSet(dir, dataSet(8));
+       datamaker::writePafDataSet(dir, smallRunDataSet(8));
        PipedProgram killed;
        killed.input = testing::dialogueScript(dir, kEditKeys);
        killed.faultPlan = "kill:install";
@@ -197,7 +187,7 @@ TEST(WorldChangeEndToEnd, ASignalDuringTheCommitWaitsForItsEnd) {
     SCOPED_TRACE(held.what);
     TempDirectory root;
     const std::string dir = root.path() + "paf/";
-    datamaker::writePafDataSet(dir, dataSet(9));
+    datamaker::writePafDataSet(dir, smallRunDataSet(9));
     const DirectorySnapshot before = testing::snapshotOf(dir);
     const std::string marker = root.path() + "marker";
     const PipedRun run = runPausedAt(dir, "staging", marker, [&] {
@@ -227,7 +217,7 @@ TEST(WorldChangeEndToEnd, ASignalDuringTheCommitWaitsForItsEnd) {
 TEST(WorldChangeEndToEnd, ACtrlCDuringARestoreWaitsForItsEnd) {
   TempDirectory root;
   const std::string dir = root.path() + "paf/";
-  datamaker::writePafDataSet(dir, dataSet(10));
+  datamaker::writePafDataSet(dir, smallRunDataSet(10));
   PipedProgram first;
   first.input = testing::dialogueScript(dir, kEditKeys);
   ASSERT_TRUE(testing::runPiped(first, kRunTimeout).exited(0));
