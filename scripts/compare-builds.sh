@@ -204,8 +204,8 @@ done
 bad_sets+=("bad-too-many-names --names 65535 --individuals 30000 --unused 0 --bad too-many-names")
 
 # The data maker: every set, by both makers, and its argument errors.
-for spec in "${sound_sets[@]}" "${bad_sets[@]}"; do
-  read -r name options <<<"$spec"
+for entry in "${sound_sets[@]}" "${bad_sets[@]}"; do
+  read -r name options <<<"$entry"
   # shellcheck disable=SC2086  # the options are words
   {
     (cd "$work/maker" && "$before_maker" $options "b-$name" >"b-$name.out" 2>&1)
@@ -262,8 +262,8 @@ raw_inputs=("" "\\n" "\\n\\x10" "\\nQ" "\\nq" "\\nx\\x10PATH/\\n" "\\n\\x10PATH"
   "\\n\\x10PATH\\n7\\n" "\\n\\x10PATH/\\n7" "\\n\\x10PATH/\\n135\\n")
 
 {
-  for spec in "${sound_sets[@]}"; do
-    read -r name _ <<<"$spec"
+  for entry in "${sound_sets[@]}"; do
+    read -r name _ <<<"$entry"
     for keys in "${menu_scripts[@]}"; do
       kind=run
       [[ $keys == 7 || $keys == 1232343452323434367 ]] && kind=run+restore
@@ -272,8 +272,8 @@ raw_inputs=("" "\\n" "\\n\\x10" "\\nQ" "\\nq" "\\nx\\x10PATH/\\n" "\\n\\x10PATH"
     for input in "${raw_inputs[@]}"; do printf '%s\traw\t%s\n' "$name" "$input"; done
     printf '%s\targs\t%s\n' "$name" "--check PATH" "$name" "--restore PATH"
   done
-  for spec in "${bad_sets[@]}"; do
-    read -r name _ <<<"$spec"
+  for entry in "${bad_sets[@]}"; do
+    read -r name _ <<<"$entry"
     for keys in 7 Q 12223444357 2333435 6; do printf '%s\trun\t%s\n' "$name" "$keys"; done
     printf '%s\targs\t%s\n' "$name" "--check PATH"
   done
