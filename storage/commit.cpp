@@ -94,9 +94,6 @@ bool operator==(const Fingerprint& a, const Fingerprint& b) {
   return a.size == b.size && a.crc == b.crc;
 }
 
-// An entry's name as DOS shows it, in capitals.
-std::string shownName(const std::string& name) { return upperCased(name); }
-
 Fingerprint journalFingerprint(const JournalFile& file) { return {file.size, file.crc}; }
 
 Fingerprint fingerprintOf(std::span<const std::uint8_t> bytes) {
@@ -250,9 +247,11 @@ bool takenIgnoringCase(const std::set<std::string>& entries, const std::string& 
                      [&](const std::string& entry) { return equalsIgnoringCase(entry, name); });
 }
 
-bool matchesAny(const std::string& entry, const std::vector<std::string>& patterns) {
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const std::string& p) { return equalsIgnoringCase(entry, p); });
+// Whether `entry` is one of `names`, letter case aside.
+template <typename Names>
+bool matchesAny(std::string_view entry, const Names& names) {
+  return std::any_of(std::begin(names), std::end(names),
+                     [&](std::string_view name) { return equalsIgnoringCase(entry, name); });
 }
 
 // What an undo removes or moves back: a live commit that failed undoes only
@@ -266,22 +265,15 @@ struct MadeByRun {
   std::vector<bool> aside;      // per file moved aside: moved into S
   bool staging = false;         // S was made
 
-  static MadeByRun nothing(const Journal& journal) {
-    MadeByRun made;
-    made.temporary.assign(journal.installs.size(), false);
-    made.backup.assign(journal.installs.size(), false);
-    made.added.assign(journal.added.size(), false);
-    made.aside.assign(journal.aside.size(), false);
-    return made;
-  }
-  static MadeByRun everything(const Journal& journal) {
-    MadeByRun made;
-    made.temporary.assign(journal.installs.size(), true);
-    made.backup.assign(journal.installs.size(), true);
-    made.added.assign(journal.added.size(), true);
-    made.aside.assign(journal.aside.size(), true);
-    made.staging = true;
-    return made;
+  // Every step marked done (`made`) or not yet done.
+  static MadeByRun all(const Journal& journal, bool made) {
+    MadeByRun steps;
+    steps.temporary.assign(journal.installs.size(), made);
+    steps.backup.assign(journal.installs.size(), made);
+    steps.added.assign(journal.added.size(), made);
+    steps.aside.assign(journal.aside.size(), made);
+    steps.staging = made;
+    return steps;
   }
 };
 
@@ -391,7 +383,7 @@ class Commit {
   std::string run() {
     try {
       plan();
-      made_ = MadeByRun::nothing(journal_);
+      made_ = MadeByRun::all(journal_, false);
       writeJournal();
       prepare();
       commitPoint();
@@ -633,12 +625,12 @@ class Commit {
       if (!old) continue;
       const Outcome<FileStatus> status = fileSystem_.statusAt(directory_, old->name);
       if (status.error == ENOENT || (status.ok() && !status.value.regular)) {
-        throw ChangedBehind{shownName(old->name)};
+        throw ChangedBehind{upperCased(old->name)};
       }
       work_.check(status.error, installedFileSubject(i), LocationOperation::kStatus);
       const std::optional<Fingerprint> now =
           work_.fingerprint(directory_, old->name, installedFileSubject(i));
-      if (!now || !(*now == journalFingerprint(*old))) throw ChangedBehind{shownName(old->name)};
+      if (!now || !(*now == journalFingerprint(*old))) throw ChangedBehind{upperCased(old->name)};
     }
   }
 
@@ -799,9 +791,10 @@ bool isTemporaryName(std::string_view temporary, std::string_view name) {
          equalsIgnoringCase(temporary.substr(dash + 1), name);
 }
 
-bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
-  return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view fixed) { return equalsIgnoringCase(name, fixed); });
+// Whether the journal installs a file of this name, letter case aside.
+bool installsName(const Journal& journal, std::string_view name) {
+  return std::any_of(journal.installs.begin(), journal.installs.end(),
+                     [&](const JournalInstall& i) { return equalsIgnoringCase(i.name, name); });
 }
 
 // Every entry has the name its role allows, and none appears twice: the
@@ -821,7 +814,7 @@ bool namesAreOurs(const Journal& journal) {
     return true;
   };
   for (const JournalInstall& install : journal.installs) {
-    if (!isOneOf(install.name, kInstalledNames) ||
+    if (!matchesAny(install.name, kInstalledNames) ||
         !isTemporaryName(install.temporary, install.name) || !fresh(install.name) ||
         !fresh(install.temporary)) {
       return false;
@@ -830,9 +823,7 @@ bool namesAreOurs(const Journal& journal) {
   for (const JournalFile& file : journal.aside) {
     // ALPHA.DAT may be both set aside and installed (a restore brings one
     // back): the same entry, so it is not counted twice.
-    const bool installed =
-        std::any_of(journal.installs.begin(), journal.installs.end(),
-                    [&](const JournalInstall& i) { return equalsIgnoringCase(i.name, file.name); });
+    const bool installed = installsName(journal, file.name);
     if (!equalsIgnoringCase(file.name, kAsideName) || (!installed && !fresh(file.name))) {
       return false;
     }
@@ -853,7 +844,7 @@ bool namesAreOurs(const Journal& journal) {
 
 [[noreturn]] void refuseChanged(const std::string& name) {
   throw RecoveryRefused{RecoveryRefused::Kind::kUserChanged,
-                        shownName(name) + " was changed after it; see treskavine(1), RECOVERY"};
+                        upperCased(name) + " was changed after it; see treskavine(1), RECOVERY"};
 }
 
 [[noreturn]] void refuseUntouchable() { refuseNotOurs("names a file it may not touch"); }
@@ -921,9 +912,7 @@ void checkStaging(DirectoryWork& work, int directory, const Journal& journal,
     if (!print || !(*print == journalFingerprint(aside))) refuseChanged(aside.name);
     // One made in its place since (PAF builds its index again) would be
     // lost; one that the run installs is looked at with the installs.
-    const bool installed = std::any_of(
-        journal.installs.begin(), journal.installs.end(),
-        [&](const JournalInstall& i) { return equalsIgnoringCase(i.name, aside.name); });
+    const bool installed = installsName(journal, aside.name);
     if (!installed && takenIgnoringCase(entries, aside.name)) refuseChanged(aside.name);
   }
   for (std::size_t i = 0; i < journal.installs.size(); ++i) {
@@ -971,7 +960,7 @@ RecoveryResult finishOrUndoInterruptedRun(FileSystem& fileSystem, int directory)
   }
   checkStaging(work, directory, journal, entries);
   if (!decoded->committed) {
-    undoRun(fileSystem, directory, journal, MadeByRun::everything(journal));
+    undoRun(fileSystem, directory, journal, MadeByRun::all(journal, true));
     return {RecoveryOutcome::kUndone};
   }
 
@@ -1019,7 +1008,7 @@ RecoveryResult finishOrUndoInterruptedRun(FileSystem& fileSystem, int directory)
   if (!anyInstalled) {
     // An undo after a failed commit record was cut short: the old files
     // never left their places.
-    undoRun(fileSystem, directory, journal, MadeByRun::everything(journal));
+    undoRun(fileSystem, directory, journal, MadeByRun::all(journal, true));
     return {RecoveryOutcome::kUndone};
   }
   work.badContents(LocationSubject::kJournal);

@@ -29,8 +29,8 @@
 #include <string_view>
 
 #include "failure/windows_errors.h"
+#include "storage/file_operations.h"
 #include "storage/file_system.h"
-#include "text/text.h"
 
 namespace treskavine {
 
@@ -70,14 +70,8 @@ std::string narrowed(std::wstring_view text) {
 
 bool isSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
-char upperAscii(char c) { return upperCaseChar(c); }
-
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool isDirectory(const std::wstring& path) {
