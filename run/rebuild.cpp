@@ -72,12 +72,6 @@ class SlotRewriter {
         newPointerOf_(oldNames.recordCount(), 0),
         unchangedForm_(oldNames.recordCount(), kNoForm),
         memo_(oldNames, choices) {
-    for (const RecordLayout* layout : {&kIndividualLayout, &kMarriageLayout}) {
-      for (std::size_t i = 0; i < layout->slots.size(); ++i) {
-        editedSlots_[layout->kind == RecordKind::kMarriage][i] =
-            memo_.rulesOf(layout->kind, static_cast<int>(i + 1)).any();
-      }
-    }
     log_.oldNames.resize(oldNames.recordCount());
     log_.seededNames = tree.recordCount() - 1;
   }
@@ -102,10 +96,11 @@ class SlotRewriter {
         const NamePointer old = decodeNamePointer(record[offsets.low], record[offsets.high]);
         if (old == 0) continue;
         log_.oldNames[old].records.add(record_);
+        const int slot = static_cast<int>(i + 1);
+        const SlotRules& rules = memo_.rulesOf(layout.kind, slot);
         const NamePointer renumbered =
-            editedSlots_[layout.kind == RecordKind::kMarriage][i]
-                ? editedPointer(layout.kind, static_cast<int>(i + 1), record, old, flags)
-                : pointerOf(old);
+            rules.any() ? editedPointer(layout.kind, slot, rules, record, old, flags)
+                        : pointerOf(old);
         storeSlotPointer(record, renumbered, offsets);
       }
       if (choices_.usaEdit == ' ') continue;
@@ -120,6 +115,10 @@ class SlotRewriter {
   // record used joined to a record the run put in itself when they are its
   // name, and the spellings of the new records.
   void finish() {
+    std::vector<NameTree::Key> seededKeys;
+    for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
+      seededKeys.push_back(NameTree::keyOf(NameText(tree_.storedName(seeded))));
+    }
     for (std::size_t p = 1; p < log_.oldNames.size(); ++p) {
       OldNameUse& use = log_.oldNames[p];
       use.stored = visibleName(oldNames_.fullNameText(p));
@@ -127,11 +126,10 @@ class SlotRewriter {
                      ? visibleName(oldNames_.readNameText(static_cast<NamePointer>(p)))
                      : use.stored;
       if (!use.forms.empty() || use.emptied != 0 || p > kMaxNamePointer) continue;
-      const StoredName key = keyOf(oldNames_.readNameText(static_cast<NamePointer>(p)));
+      const NameTree::Key key =
+          NameTree::keyOf(oldNames_.readNameText(static_cast<NamePointer>(p)));
       for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
-        if (key == keyOf(NameText(tree_.storedName(seeded)))) {
-          use.forms.push_back({seeded, use.read, order_++, {}});
-        }
+        if (key == seededKeys[seeded - 1]) use.forms.push_back({seeded, use.read, order_++, {}});
       }
     }
     log_.newNames.resize(tree_.recordCount());
@@ -143,14 +141,6 @@ class SlotRewriter {
  private:
   using LevelFours = std::array<NamePointer, 4>;
   static constexpr std::uint32_t kNoForm = ~0u;
-
-  // The 16 stored characters upper-cased (a to z), as the name tree keys them.
-  static StoredName keyOf(const NameText& name) {
-    const NameKey stored = keyOfStoredName(name);
-    StoredName key;
-    std::copy_n(stored.begin(), key.size(), key.begin());
-    return key;
-  }
 
   // The level-four pointers of the birth, christening, death and burial
   // place, or of the marriage place alone.
@@ -213,9 +203,10 @@ class SlotRewriter {
     std::uint32_t form;  // else the old name's form it counts in
   };
 
-  NamePointer editedPointer(RecordKind kind, int slot, std::span<const std::uint8_t> record,
-                            NamePointer old, UsaFlags& flags) {
-    const SlotRules& rules = memo_.rulesOf(kind, slot);
+  // REQUIRES: rules == memo_.rulesOf(kind, slot), and some rule takes the slot up.
+  NamePointer editedPointer(RecordKind kind, int slot, const SlotRules& rules,
+                            std::span<const std::uint8_t> record, NamePointer old,
+                            UsaFlags& flags) {
     const PlaceFacts facts = memo_.factsOf(kind, slot, record, rules);
     const PlaceMemo::Entry entry = memo_.find(old, rules, facts);
     if (entry.isNew) outcomes_.push_back(editOutcomeOf(old, rules, facts));
@@ -293,12 +284,8 @@ class SlotRewriter {
   std::vector<std::uint32_t> unchangedForm_;
   PlaceMemo memo_;
   std::vector<EditOutcome> outcomes_;  // by the memo's number
-  // Per record kind and slot: whether any rule takes the slot up.
-  // [marriage file][slot - 1]: whether a rule of the edit stage takes up the
-  // slot with these choices; any other slot only gets its name's new pointer.
-  std::array<std::array<bool, kIndividualSlots.size()>, 2> editedSlots_{};
-  std::uint32_t record_ = 0;  // the record in hand, as RecordRefs count it
-  std::size_t order_ = 0;     // forms made so far
+  std::uint32_t record_ = 0;           // the record in hand, as RecordRefs count it
+  std::size_t order_ = 0;              // forms made so far
 };
 
 }  // namespace
