@@ -121,10 +121,6 @@ bool countyLevelActs(int level, PlaceCountry country) {
   return level != 2 || country == PlaceCountry::kNone || country == PlaceCountry::kUnitedStates;
 }
 
-bool countyRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
-  return countyEditOf(choices) != CountyEdit::kNone && countyLevelAt(kind, slot, choices) != 0;
-}
-
 void addCountyTerm(NameText& name, UsPlaceClass placeClass) {
   const std::string_view whole =
       withoutTrailingBlanks(std::string_view(name).substr(0, nameLength(name)));

@@ -38,9 +38,6 @@ bool endsInCountyTerm(const NameText& name);
 // a county at level two, level four names no country but the United States.
 void applyCountyRules(const SlotContext& context, NameText& name);
 
-// Whether a county rule takes up `slot` with these choices.
-bool countyRulesCover(RecordKind kind, int slot, const EditChoices& choices);
-
 // The level of `slot` when it is the county level of its place, as the
 // county level answer that governs the place names it (2 or 3); 0 otherwise.
 // The slot above the county's holds the state.

@@ -288,10 +288,6 @@ bool namesProvince(const NameText& name) {
                      [&](const StateNamePattern& p) { return p.code == text.substr(0, 2); });
 }
 
-bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
-  return stateEditOf(choices) != StateEdit::kNone && stateLevelAt(kind, slot, choices) != 0;
-}
-
 int stateLevelAt(RecordKind kind, int slot, const EditChoices& choices) {
   const SlotPlace at = placeOfSlot(kind, slot);
   if (at.place == nullptr) return 0;
@@ -303,11 +299,6 @@ bool stateLevelActs(int level, PlaceCountry country) {
   // Level four is the country itself; a state at level three of a foreign
   // place is a region of that country and keeps its name.
   return level == 4 || country != PlaceCountry::kOther;
-}
-
-bool isStateEditSlot(const SlotContext& context) {
-  const int stateLevel = stateLevelAt(context.kind, context.slot, context.choices);
-  return stateLevel != 0 && stateLevelActs(stateLevel, countryOfPlace(context));
 }
 
 void applyStateAbbreviationRules(const SlotContext& context, NameText& name) {

@@ -25,10 +25,6 @@ void abbreviateStateName(NameText& name);
 // letter case), or abbreviateStateName turns it into one.
 bool namesProvince(const NameText& name);
 
-// Whether a state rule (either direction) takes up `slot` with these choices,
-// before the foreign-place test.
-bool stateRulesCover(RecordKind kind, int slot, const EditChoices& choices);
-
 // The level of `slot` when it is the state level of its place, as the state
 // level answer that governs the place names it (3 or 4); 0 otherwise.
 int stateLevelAt(RecordKind kind, int slot, const EditChoices& choices);
@@ -38,15 +34,13 @@ int stateLevelAt(RecordKind kind, int slot, const EditChoices& choices);
 // than the United States or Canada.
 bool stateLevelActs(int level, PlaceCountry country);
 
-// Whether a state edit (either direction) acts on the slot in hand: the slot
-// is level three or four of a place and the level answer of that place names
-// its level, and, for level three, level four of the same place as stored in
-// the old name file does not name a country other than the United States or
-// Canada. Reads no edit field but the three state level answers.
-bool isStateEditSlot(const SlotContext& context);
+// A state edit (either direction) acts on a slot that is level three or four
+// of a place whose level answer names that level and, for level three, whose
+// level four as stored in the old name file names no country other than the
+// United States or Canada (stateLevelAt, stateLevelActs).
 
 // The edit stage's state rule for StateEdit::kNamesToCodes: abbreviates the
-// name when that edit is chosen and isStateEditSlot holds.
+// name when that edit is chosen and a state edit acts on the slot.
 void applyStateAbbreviationRules(const SlotContext& context, NameText& name);
 
 }  // namespace treskavine

@@ -1,8 +1,8 @@
 // Two-letter postal codes to full state and province names (edit choice '4').
 // Runs in both passes on the same place levels as the abbreviation of state
-// names (isStateEditSlot): each place of an individual record by its own state
-// level answer, the marriage place by the birth and death answer, and never
-// level three of a foreign place.
+// names (stateLevelAt, stateLevelActs): each place of an individual record by
+// its own state level answer, the marriage place by the birth and death
+// answer, and never level three of a foreign place.
 #ifndef TRESKAVINE_PLACES_STATE_EXPANSION_H_
 #define TRESKAVINE_PLACES_STATE_EXPANSION_H_
 
@@ -23,7 +23,7 @@ void padNameText(Text& text);
 void expandPostalCode(NameText& name);
 
 // The edit stage's state rule for StateEdit::kCodesToNames: expands the code
-// when that edit is chosen and isStateEditSlot holds.
+// when that edit is chosen and a state edit acts on the slot.
 void applyStateExpansionRules(const SlotContext& context, NameText& name);
 
 }  // namespace treskavine

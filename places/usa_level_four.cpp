@@ -43,10 +43,6 @@ std::optional<std::size_t> usaFlagOf(RecordKind kind, int slot, const EditChoice
   return std::nullopt;
 }
 
-bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices) {
-  return usaFlagOf(kind, slot, choices).has_value();
-}
-
 void applyUsaRules(const SlotContext& context, const NameText& name, UsaFlags& flags) {
   const std::optional<std::size_t> flag = usaFlagOf(context.kind, context.slot, context.choices);
   if (!flag) return;

@@ -24,9 +24,6 @@ bool isUsaName(const NameText& name);
 // other slots.
 std::optional<std::size_t> usaFlagOf(RecordKind kind, int slot, const EditChoices& choices);
 
-// Whether a USA rule takes up `slot` with these choices.
-bool usaRulesCover(RecordKind kind, int slot, const EditChoices& choices);
-
 // The edit stage's USA rules; they never change the name. Putting USA in
 // (UsaEdit::kPutUsa), a level three (slots 8, 12, 16, 20; marriage 3) that is
 // a state as stored in the old name file marks its place; removing it

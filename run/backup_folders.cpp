@@ -34,11 +34,6 @@ constexpr const char* kDataFileNames[] = {"name2.dat", "indiv2.dat", "marr2.dat"
                 errorLocation(LocationUnit::kBackups, subject, operation)};
 }
 
-void writeLine(Console& console, const std::string& line) {
-  console.write(line);
-  console.lineEnd();
-}
-
 struct FileIdentity {
   std::uint64_t device;
   std::uint64_t fileId;
@@ -229,10 +224,7 @@ int prune(Console& console, FileSystem& fileSystem, const std::string& dataPath,
   }
   console.write("Remove " + std::string(going.size() == 1 ? "it" : "them") +
                 "? Y removes, any other key keeps everything: ");
-  const int key = console.readKey();
-  if (key > ' ' && key < 127) console.write(std::string(1, static_cast<char>(key)));
-  console.lineEnd();
-  if (key != 'y' && key != 'Y') {
+  if (!answeredYes(console)) {
     writeLine(console, "Cancelled. Nothing was changed.");
     return kBackupsNotDone;
   }

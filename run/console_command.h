@@ -10,6 +10,23 @@
 
 namespace treskavine {
 
+// One line of a command's report: the text, a line end, and the console
+// flushed so that the line stands before anything that follows.
+inline void writeLine(Console& console, const std::string& line) {
+  console.write(line);
+  console.lineEnd();
+  console.flush();
+}
+
+// Reads the answer to a yes-or-no question: one key, echoed when printable,
+// then a line end. Only Y or y says yes.
+inline bool answeredYes(Console& console) {
+  const int key = console.readKey();
+  if (key > ' ' && key < 127) console.write(std::string(1, static_cast<char>(key)));
+  console.lineEnd();
+  return key == 'y' || key == 'Y';
+}
+
 // A refusal of the whole command, said in one line; nothing has been changed.
 struct Refusal {
   std::string line;
@@ -26,25 +43,20 @@ inline constexpr int kCommandBreak = 255;
 // the number of that failure.
 template <typename Command>
 int runConsoleCommand(Console& console, int notDone, Command command) {
-  const auto writeLine = [&](const std::string& line) {
-    console.write(line);
-    console.lineEnd();
-    console.flush();
-  };
   try {
     try {
       const int status = command();
       console.flush();
       return status;
     } catch (const Refusal& refusal) {
-      writeLine(refusal.line + " Nothing was changed.");
+      writeLine(console, refusal.line + " Nothing was changed.");
       return notDone;
     } catch (const IoError& error) {
-      writeLine(runtimeErrorReport(error));
+      writeLine(console, runtimeErrorReport(error));
       return error.number;
     } catch (const InputEnded&) {
       console.lineEnd();
-      writeLine("The input ended before the question was answered. Nothing was changed.");
+      writeLine(console, "The input ended before the question was answered. Nothing was changed.");
       return notDone;
     }
   } catch (const BreakPressed&) {

@@ -6,6 +6,7 @@
 #include "paf/name_tree.h"
 #include "places/edit_context.h"
 #include "run/change_report.h"
+#include "run/console_command.h"
 #include "run/edit_menu.h"
 #include "run/opening_dialogue.h"
 #include "run/preview_file.h"
@@ -144,12 +145,6 @@ int previewDataFiles(Console& console, const DataDirectory& directory, const Edi
       writePreviewFile(directory.fileSystem(), previewFolder, now, report);
   writeDryRunReport(console, result.oldNameCount, result.newNameCount, previewPath);
   return kExitNormal;
-}
-
-void writeLine(Console& console, const std::string& line) {
-  console.write(line);
-  console.lineEnd();
-  console.flush();
 }
 
 }  // namespace

@@ -219,11 +219,6 @@ std::string paddedName(const std::string& name, std::size_t width) {
   return text;
 }
 
-void writeLine(Console& console, const std::string& line) {
-  console.write(line);
-  console.lineEnd();
-}
-
 // What the restore will do, as the user sees it before saying yes.
 void showPlan(Console& console, const RestorePaths& paths, const BackupContents& backup,
               const CurrentFiles& current) {
@@ -327,10 +322,7 @@ int restoreWithConsole(Console& console, FileSystem& fileSystem, const std::stri
   const CurrentFiles current = currentFilesOf(fileSystem, held.get(), paths.dataPath);
 
   showPlan(console, paths, backup, current);
-  const int key = console.readKey();
-  if (key > ' ' && key < 127) console.write(std::string(1, static_cast<char>(key)));
-  console.lineEnd();
-  if (key != 'y' && key != 'Y') {
+  if (!answeredYes(console)) {
     writeLine(console, "Cancelled. Nothing was changed.");
     return kRestoreNotDone;
   }
