@@ -12,7 +12,7 @@ jobs=$(nproc)
 scripts/format-check.sh
 
 options=(-DTRESKAVINE_TESTS=ON -DTRESKAVINE_WERROR=ON)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRESKAVINE_BENCH=ON "${options[@]}" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 cmake --build build -j"$jobs"
 faults='CommitUnderFaults|FaultInjectionEndToEnd'
 ctest --test-dir build --output-on-failure -j"$jobs" -E "$faults"

@@ -33,16 +33,6 @@ PipedRun runProgram(std::vector<std::string> arguments, std::string input = "") 
   return testing::runPiped(program, kRunTimeout);
 }
 
-std::vector<std::string> backupFolders(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (testing::isBackupFolderName(name)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::uintmax_t bytesIn(const std::string& folder) {
   std::uintmax_t total = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -78,7 +68,7 @@ void makeBackups(Backups& b) {
   options.seed = 5;
   datamaker::writePafDataSet(b.dir.path(), datamaker::makePafDataSet(options));
   ASSERT_TRUE(runProgram({}, testing::dialogueScript(b.dir.path(), "7")).exited(0));
-  std::vector<std::string> folders = backupFolders(b.dir.path());
+  std::vector<std::string> folders = testing::backupFolders(b.dir.path());
   ASSERT_EQ(folders.size(), 1u);
   b.oldest = folders[0];
   // Counties added at level 2/3 and state names to codes at level 3/4.
@@ -86,12 +76,12 @@ void makeBackups(Backups& b) {
                                                      "12323343"
                                                      "7"))
                   .exited(0));
-  folders = backupFolders(b.dir.path());
+  folders = testing::backupFolders(b.dir.path());
   ASSERT_EQ(folders.size(), 2u);
   b.middle = folders[0] == b.oldest ? folders[1] : folders[0];
   const PipedRun restore = runProgram({"--restore", b.dir.path() + b.oldest}, "y");
   ASSERT_TRUE(restore.exited(0)) << restore.describe();
-  folders = backupFolders(b.dir.path());
+  folders = testing::backupFolders(b.dir.path());
   ASSERT_EQ(folders.size(), 3u);
   for (const std::string& f : folders) {
     if (f != b.oldest && f != b.middle) b.newest = f;

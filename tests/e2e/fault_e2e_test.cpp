@@ -46,9 +46,6 @@ using testing::TempDirectory;
 constexpr auto kRunTimeout = 30s;
 using testing::kEditKeys;
 
-// The directory as a power-cut plan names it: no trailing '/'.
-std::string withoutSlash(const std::string& path) { return path.substr(0, path.size() - 1); }
-
 PipedRun runWithPlan(const std::string& directory, const std::string& plan) {
   PipedProgram program;
   program.input = testing::dialogueScript(directory, kEditKeys);
@@ -231,9 +228,9 @@ std::string planFor(const FaultMode& mode, std::uint64_t operation, const std::s
   const std::string n = std::to_string(operation);
   if (mode.failure != nullptr) return "fail:" + n + ":" + mode.failure->name;
   if (!mode.powerCut) return "kill:" + n;
-  if (!mode.keepPart) return "powercut:" + n + ":drop:" + withoutSlash(directory);
+  if (!mode.keepPart) return "powercut:" + n + ":drop:" + testing::withoutSlash(directory);
   return "powercut:" + n + ":part:" + std::to_string(operation * 7919 + 13) + ":" +
-         withoutSlash(directory);
+         testing::withoutSlash(directory);
 }
 
 struct CaseResult {
@@ -592,7 +589,7 @@ TEST(ShippedProgram, TakesNoFaultPlanFromTheEnvironment) {
   const std::function<std::string(const std::string&)> plans[] = {
       [](const std::string&) { return std::string("kill:1"); },
       [](const std::string&) { return std::string("failfrom:1:EIO"); },
-      [](const std::string& dir) { return "powercut:1:drop:" + withoutSlash(dir); },
+      [](const std::string& dir) { return "powercut:1:drop:" + testing::withoutSlash(dir); },
       [&](const std::string&) { return "count:" + countPath; },
   };
   for (const auto& planFor : plans) {

@@ -255,6 +255,18 @@ bool isBackupFolderName(const std::string& name) {
   return std::regex_match(name, pattern);
 }
 
+std::vector<std::string> backupFolders(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (isBackupFolderName(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string withoutSlash(const std::string& path) { return path.substr(0, path.size() - 1); }
+
 std::string replacementProblems(const DirectorySnapshot& before, const DirectorySnapshot& after,
                                 std::string* backupFolder) {
   auto isOneOf = [](const std::string& name, std::initializer_list<const char*> names) {

@@ -96,6 +96,11 @@ std::string differences(const DirectorySnapshot& expected, const DirectorySnapsh
 
 // treskavine-backup-YYYYMMDD-HHMMSS, perhaps with -2, -3 ...
 bool isBackupFolderName(const std::string& name);
+// The backup folders directly in `directory`, in name order (a "-2" folder
+// after the folder of the same second).
+std::vector<std::string> backupFolders(const std::string& directory);
+// A directory's path without its trailing '/', as a fault plan names it.
+std::string withoutSlash(const std::string& path);
 
 // Checks that `after` is what a complete run leaves of `before`: the three
 // data files under the names and with the permissions they had (the contents

@@ -442,8 +442,6 @@ void laySnapshot(const std::string& dir, const DirectorySnapshot& snapshot) {
   }
 }
 
-std::string withoutSlash(const std::string& path) { return path.substr(0, path.size() - 1); }
-
 struct FaultMode {
   const char* label;
   const char* errnoName;  // a failure; nullptr for a kill or a power cut
@@ -465,8 +463,9 @@ std::string planFor(const FaultMode& mode, std::uint64_t n, const std::string& d
   const std::string at = std::to_string(n);
   if (mode.errnoName != nullptr) return "fail:" + at + ":" + mode.errnoName;
   if (!mode.powerCut) return "kill:" + at;
-  if (!mode.keepPart) return "powercut:" + at + ":drop:" + withoutSlash(dir);
-  return "powercut:" + at + ":part:" + std::to_string(n * 7919 + 13) + ":" + withoutSlash(dir);
+  if (!mode.keepPart) return "powercut:" + at + ":drop:" + testing::withoutSlash(dir);
+  return "powercut:" + at + ":part:" + std::to_string(n * 7919 + 13) + ":" +
+         testing::withoutSlash(dir);
 }
 
 enum class Left { kFound, kRestored };

@@ -29,22 +29,6 @@ using testing::TempDirectory;
 constexpr auto kRunTimeout = 60s;
 constexpr const char* kDataFiles[] = {"NAME2.DAT", "INDIV2.DAT", "MARR2.DAT"};
 
-std::vector<std::uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> backupFolders(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("treskavine-backup-")) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Checks the figures of a change report: the identity line it states holds,
 // its old and new counts are those of the name files before and after the
 // run, and as many unused names are listed as the figure says. Returns what
@@ -126,18 +110,17 @@ TEST_P(SecondRun, ChangesNoByteAndBothReportsAddUp) {
     TempDirectory dir;
     datamaker::writePafDataSet(dir.path(), set);
     std::map<std::string, std::vector<std::uint8_t>> files[3];
-    for (const char* name : kDataFiles) files[0][name] = readBytes(dir.path() + name);
+    for (const char* name : kDataFiles) files[0][name] = dir.read(name);
     for (int run = 1; run <= 2; ++run) {
       PipedProgram program;
       program.input = testing::dialogueScript(dir.path(), menu + "7");
       const PipedRun result = testing::runPiped(program, kRunTimeout);
       ASSERT_TRUE(result.exited(0)) << menu << " run " << run << ": " << result.describe();
-      for (const char* name : kDataFiles) files[run][name] = readBytes(dir.path() + name);
-      const std::vector<std::string> folders = backupFolders(dir.path());
+      for (const char* name : kDataFiles) files[run][name] = dir.read(name);
+      const std::vector<std::string> folders = testing::backupFolders(dir.path());
       ASSERT_EQ(folders.size(), static_cast<std::size_t>(run)) << menu;
       // The folder of this run: "-2" sorts after the folder of the same second.
-      const std::vector<std::uint8_t> report =
-          readBytes(dir.path() + folders.back() + "/changes.txt");
+      const std::vector<std::uint8_t> report = dir.read(folders.back() + "/changes.txt");
       EXPECT_EQ(figureProblems(std::string(report.begin(), report.end()),
                                files[run - 1]["NAME2.DAT"].size() / kNameRecordSize,
                                files[run]["NAME2.DAT"].size() / kNameRecordSize),

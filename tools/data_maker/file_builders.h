@@ -57,7 +57,6 @@ class NameFileBuilder {
   }
 
   std::size_t recordCount() const { return fields_.size(); }
-  const NameField& field(NamePointer number) const { return fields_[number - 1]; }
 
   // The record numbers in key order.
   std::vector<NamePointer> inKeyOrder() const {
@@ -121,10 +120,6 @@ class RecordFileBuilder {
   // `slot` counts from 1.
   void setSlot(std::size_t n, int slot, NamePointer pointer) {
     storeSlotPointer(record(n), pointer, layout_.slots[static_cast<std::size_t>(slot - 1)]);
-  }
-  NamePointer slot(std::size_t n, int slot) {
-    const SlotOffsets s = layout_.slots[static_cast<std::size_t>(slot - 1)];
-    return decodeNamePointer(record(n)[s.low], record(n)[s.high]);
   }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
