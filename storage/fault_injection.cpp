@@ -133,14 +133,18 @@ std::optional<FaultPlan> parseFaultPlan(std::string_view text) {
 }
 
 void FaultInjectingFileSystem::pause() {
-  // The file holds the process id, for a test that sends a signal.
-  if (std::FILE* marker = std::fopen(plan_.path.c_str(), "w"); marker != nullptr) {
+  // The file holds the process id, for a test that sends a signal. It is
+  // written aside and renamed into place, so that a test that sees it never
+  // reads it half written.
+  const std::string written = plan_.path + ".writing";
+  if (std::FILE* marker = std::fopen(written.c_str(), "w"); marker != nullptr) {
 #ifdef _WIN32
     std::fprintf(marker, "%d\n", _getpid());
 #else
     std::fprintf(marker, "%d\n", static_cast<int>(::getpid()));
 #endif
     std::fclose(marker);
+    std::rename(written.c_str(), plan_.path.c_str());
   }
   // At most five minutes, so that a test that fails to answer does not
   // leave the program waiting for ever.

@@ -241,10 +241,12 @@ TEST(WorldChangeEndToEnd, ACtrlCDuringARestoreWaitsForItsEnd) {
     std::this_thread::sleep_for(10ms);
   }
   const pid_t pid = pausedProcess(marker);
+  EXPECT_GT(pid, 0) << "the program never reached the step staging";
   if (pid > 0) ::kill(pid, SIGINT);
   std::this_thread::sleep_for(50ms);
   std::filesystem::remove(marker);
   runner.join();
+  ASSERT_GT(pid, 0);
   EXPECT_TRUE(run.exited(255)) << run.describe();
   const std::size_t done = run.output.find("The files they replaced are saved in ");
   ASSERT_NE(done, std::string::npos) << run.describe();
