@@ -8,6 +8,7 @@
 #include "run/change_report.h"
 #include "run/console_command.h"
 #include "run/edit_menu.h"
+#include "run/kept_until_exit.h"
 #include "run/opening_dialogue.h"
 #include "run/preview_file.h"
 #include "run/progress_display.h"
@@ -65,11 +66,11 @@ int commitAndReport(Console& console, const DataDirectory& directory, const Data
 // so that the run does not end as if it had succeeded.
 int processDataFiles(Console& console, const DataDirectory& directory, const EditChoices& choices,
                      const ProgramEnvironment& environment) {
-  const DataFiles oldFiles = readAndCheckDataFiles(directory);
+  const DataFiles& oldFiles = keptUntilExit(readAndCheckDataFiles(directory));
 
   ProgressDisplay progress(console);
   progress.begin();
-  RebuildResult result = rebuildDataFiles(oldFiles, choices, progress);
+  const RebuildResult& result = keptUntilExit(rebuildDataFiles(oldFiles, choices, progress));
   progress.finish();
 
   // The change report goes into the backup folder as part of the commit, so
@@ -131,11 +132,11 @@ int commitAndReport(Console& console, const DataDirectory& directory, const Data
 // a preview file in `previewFolder` and nothing changed in the directory.
 int previewDataFiles(Console& console, const DataDirectory& directory, const EditChoices& choices,
                      const ProgramEnvironment& environment, const std::string& previewFolder) {
-  const DataFiles oldFiles = readAndCheckDataFiles(directory);
+  const DataFiles& oldFiles = keptUntilExit(readAndCheckDataFiles(directory));
 
   ProgressDisplay progress(console);
   progress.begin();
-  const RebuildResult result = rebuildDataFiles(oldFiles, choices, progress);
+  const RebuildResult& result = keptUntilExit(rebuildDataFiles(oldFiles, choices, progress));
   progress.finish();
 
   const std::time_t now = environment.clock();
