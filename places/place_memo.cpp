@@ -11,8 +11,8 @@ PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
       slotRules_[layout->kind == RecordKind::kMarriage][i] = rules;
       std::uint32_t& set = ruleSetOf_[rules.code()];
       if (rules.any() && set == kNoEntry) {
-        set = static_cast<std::uint32_t>(heads_.size());
-        heads_.emplace_back(oldNames.recordCount(), kNoEntry);
+        set = static_cast<std::uint32_t>(entries_.size());
+        entries_.emplace_back(oldNames.recordCount() * kPlaceFactsCodes, kNoEntry);
       }
     }
   }
@@ -51,15 +51,11 @@ PlaceFacts PlaceMemo::factsOf(RecordKind kind, int slot, std::span<const std::ui
 }
 
 PlaceMemo::Entry PlaceMemo::find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
-  std::uint32_t& head = heads_[ruleSetOf_[rules.code()]][old];
-  const auto code = static_cast<std::uint8_t>(facts.code());
-  for (std::uint32_t at = head; at != kNoEntry; at = links_[at].next) {
-    if (links_[at].facts == code) return {at, false};
-  }
-  const auto number = static_cast<std::uint32_t>(links_.size());
-  links_.push_back({head, code});
-  head = number;
-  return {number, true};
+  std::uint32_t& entry =
+      entries_[ruleSetOf_[rules.code()]][std::size_t{old} * kPlaceFactsCodes + facts.code()];
+  if (entry != kNoEntry) return {entry, false};
+  entry = entryCount_++;
+  return {entry, true};
 }
 
 }  // namespace treskavine

@@ -5,8 +5,9 @@
 //
 // The edit is a pure function of the three (places/slot_rules.h), so what a
 // number stands for never depends on the slot or record it was first met in.
-// Lookups are dense: per rule set in use (a run has a few), one entry per old
-// record number heads a short chain of the facts met with that name.
+// Lookups are dense: per rule set in use (a run has a few), a row per old
+// record number with a cell for each code of the facts, so that a slot met
+// again costs one lookup, however many facts its name is met with.
 #ifndef TRESKAVINE_PLACES_PLACE_MEMO_H_
 #define TRESKAVINE_PLACES_PLACE_MEMO_H_
 
@@ -46,18 +47,15 @@ class PlaceMemo {
 
  private:
   static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
-  struct Link {
-    std::uint32_t next;
-    std::uint8_t facts;
-  };
 
   const OldNameFile& oldNames_;
   std::array<std::array<SlotRules, kIndividualSlots.size()>, 2> slotRules_{};
   // By SlotRules::code: the rule set's place in heads_, or kNoEntry.
   std::array<std::uint32_t, kSlotRulesCodes> ruleSetOf_{};
-  // Per rule set in use, per old record number: the first of its links.
-  std::vector<std::vector<std::uint32_t>> heads_;
-  std::vector<Link> links_;                   // by entry number
+  // Per rule set in use, at old record number * kPlaceFactsCodes + the code
+  // of the facts: the number of the entry, or kNoEntry.
+  std::vector<std::vector<std::uint32_t>> entries_;
+  std::uint32_t entryCount_ = 0;
   std::array<std::vector<char>, 2> classes_;  // 0 = not worked out yet
   std::vector<char> countries_;               // PlaceCountry + 1; 0 = not yet
 };
