@@ -43,12 +43,6 @@ DataFiles filesOf(const DataSet& set) {
   return files;
 }
 
-void writeFiles(const TempDirectory& dir, const DataFiles& files) {
-  dir.write("NAME2.DAT", files.names);
-  dir.write("INDIV2.DAT", files.individuals);
-  dir.write("MARR2.DAT", files.marriages);
-}
-
 // The name a slot of record `n` names in `files`, without trailing NULs;
 // "" for an empty slot.
 std::string nameAt(const DataFiles& files, RecordKind kind, std::size_t n, int slot) {
@@ -122,7 +116,7 @@ TEST(RunInASmallWindow, TheTitleScreenTellsTheWindowSizeAndTheDialogueGoesOn) {
 
 TEST_F(RunInTerminal, QuitAtTheWarningLeavesEverythingAsItWas) {
   TempDirectory dir;
-  writeFiles(dir, filesOf({{"Smith"}, {testing::makeIndividualRecord({{1, 1}})}, {}}));
+  testing::writeDataFiles(dir, filesOf({{"Smith"}, {testing::makeIndividualRecord({{1, 1}})}, {}}));
   const auto before = readFiles(dir);
   start();
   ASSERT_TRUE(session_->waitForText("Press <ENTER> to continue", kWait));
@@ -191,7 +185,7 @@ DataSet placeSet() {
 TEST_F(RunInTerminal, CountyStateAndUsaEditsChangeExactlyTheSlotsTheirRulesName) {
   TempDirectory dir;
   const DataFiles before = filesOf(placeSet());
-  writeFiles(dir, before);
+  testing::writeDataFiles(dir, before);
   openDirectory(dir.path());
   // '1' with county levels 2 (birth & death), 3 (christening), 2 (burial);
   // '3' with state levels 3, 4, 3; '5'; then '7'.
@@ -262,7 +256,7 @@ TEST_F(RunInTerminal, RemovingTermsExpandingCodesAndRemovingUsa) {
   set.marriages = {testing::makeMarriageRecord({{2, 1}, {3, 2}, {4, 6}}),
                    testing::makeMarriageRecord({{4, 3}})};
   TempDirectory dir;
-  writeFiles(dir, filesOf(set));
+  testing::writeDataFiles(dir, filesOf(set));
   openDirectory(dir.path());
   // '2' county levels 2, 3, 2; '4' state levels 3, 4, 3; '6'; '7'.
   session_->typeText(
@@ -292,7 +286,7 @@ TEST_F(RunInTerminal, RemovingTermsExpandingCodesAndRemovingUsa) {
 TEST_F(RunInTerminal, ChoosingAnEditAndSwitchingItOffChangesNoName) {
   TempDirectory dir;
   const DataFiles before = filesOf(placeSet());
-  writeFiles(dir, before);
+  testing::writeDataFiles(dir, before);
   openDirectory(dir.path());
   session_->typeText(
       "3333"
@@ -319,7 +313,7 @@ TEST_F(RunInTerminal, ChoosingAnEditAndSwitchingItOffChangesNoName) {
 TEST_F(RunInTerminal, ReportAndBackupAfterAPlainRun) {
   TempDirectory dir;
   const DataFiles before = filesOf(placeSet());
-  writeFiles(dir, before);
+  testing::writeDataFiles(dir, before);
   dir.write("alpha.dat", {'x'});
   openDirectory(dir.path());
   session_->typeText("7");
@@ -354,7 +348,7 @@ TEST_F(RunInTerminal, BadDataEndsWithTheErrorReportAndChangesNothing) {
   TempDirectory dir;
   DataFiles files = filesOf(placeSet());
   files.marriages.push_back(0);  // a partial record
-  writeFiles(dir, files);
+  testing::writeDataFiles(dir, files);
   openDirectory(dir.path());
   session_->typeText("7");
   EXPECT_EQ(session_->waitForExit(kWait), 100);
@@ -369,7 +363,7 @@ TEST_F(RunInTerminal, BadDataEndsWithTheErrorReportAndChangesNothing) {
 // the terminal as it was.
 TEST_F(RunInTerminal, AFileTooLargeForTheMemoryEndsTheRunWithALineAndRestoresTheTerminal) {
   TempDirectory dir;
-  writeFiles(dir, filesOf(placeSet()));
+  testing::writeDataFiles(dir, filesOf(placeSet()));
   const std::uintmax_t huge = std::uintmax_t{92} << 30;
   std::filesystem::resize_file(dir.path() + "INDIV2.DAT", huge);
   const auto names = dir.read("NAME2.DAT");
@@ -392,7 +386,7 @@ TEST_F(RunInTerminal, AFileTooLargeForTheMemoryEndsTheRunWithALineAndRestoresThe
 
 TEST_F(RunInTerminal, CtrlCAtTheMenuEndsWith255AndRestoresTheTerminal) {
   TempDirectory dir;
-  writeFiles(dir, filesOf(placeSet()));
+  testing::writeDataFiles(dir, filesOf(placeSet()));
   openDirectory(dir.path());
   session_->typeText("\x03");
   EXPECT_EQ(session_->waitForExit(kWait), 255);

@@ -27,6 +27,7 @@
 namespace treskavine {
 namespace {
 
+using testing::linesOf;
 using testing::makeIndividualRecord;
 using testing::makeMarriageRecord;
 using testing::makeNameRecord;
@@ -90,19 +91,6 @@ DataFiles soundFiles() {
   return files;
 }
 
-void writeFiles(const TempDirectory& dir, const DataFiles& files, bool lowerCase = false) {
-  dir.write(lowerCase ? "name2.dat" : "NAME2.DAT", files.names);
-  dir.write(lowerCase ? "indiv2.dat" : "INDIV2.DAT", files.individuals);
-  dir.write(lowerCase ? "marr2.dat" : "MARR2.DAT", files.marriages);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 struct CheckOutcome {
   int status;
   std::vector<std::string> lines;
@@ -137,7 +125,7 @@ std::map<std::string, std::pair<int, std::vector<std::uint8_t>>> entriesOf(
 
 CheckOutcome checkFiles(const DataFiles& files) {
   TempDirectory dir;
-  writeFiles(dir, files);
+  testing::writeDataFiles(dir, files);
   return checkDirectory(dir.path());
 }
 
@@ -265,7 +253,7 @@ TEST(CheckCommand, FilesAreFoundWithoutRegardToCaseAndReportedByTheirNames) {
   TempDirectory dir;
   DataFiles files = soundFiles();
   setSlot(files.marriages, RecordKind::kMarriage, 1, 1, 40);
-  writeFiles(dir, files, /*lowerCase=*/true);
+  testing::writeDataFiles(dir, files, /*lowerCaseNames=*/true);
   const CheckOutcome outcome = checkDirectory(dir.path());
   EXPECT_EQ(outcome.status, kCheckFaultsFound);
   EXPECT_EQ(outcome.problems(),
@@ -334,7 +322,7 @@ TEST(CheckCommand, ADataFileThatIsNoRegularFileIsNeverOpened) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TempDirectory dir;
-    writeFiles(dir, soundFiles());
+    testing::writeDataFiles(dir, soundFiles());
     const std::string path = dir.path() + c.file;
     std::filesystem::rename(path, path + ".orig");
     c.plant(path);
@@ -348,7 +336,7 @@ TEST(CheckCommand, ADataFileThatIsNoRegularFileIsNeverOpened) {
 // A file the memory cannot hold is said to be so; nothing is read of it.
 TEST(CheckCommand, AFileTooLargeForTheMemoryIsUnreadable) {
   TempDirectory dir;
-  writeFiles(dir, soundFiles());
+  testing::writeDataFiles(dir, soundFiles());
   const std::uint64_t size =
       physicalMemorySize() / kIndividualRecordSize * kIndividualRecordSize + kIndividualRecordSize;
   std::filesystem::resize_file(dir.path() + "INDIV2.DAT", size);
@@ -378,7 +366,7 @@ TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
   } cases[] = {
       {"sound files",
        [](const TempDirectory& d) {
-         writeFiles(d, soundFiles());
+         testing::writeDataFiles(d, soundFiles());
          d.write("treskavine.journal", {'x', '\n'});
        },
        pending, kCheckFaultsFound},
@@ -386,7 +374,7 @@ TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
        [](const TempDirectory& d) {
          DataFiles files = soundFiles();
          files.names.resize(files.names.size() + 3);
-         writeFiles(d, files);
+         testing::writeDataFiles(d, files);
          d.write("treskavine.journal", {'x', '\n'});
        },
        pending, kCheckFaultsFound},
@@ -399,7 +387,7 @@ TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
        pending, kCheckFaultsFound},
       {"a journal of a newer version",
        [](const TempDirectory& d) {
-         writeFiles(d, soundFiles());
+         testing::writeDataFiles(d, soundFiles());
          const std::string body = "treskavine journal 2\nstaging x.partial\nbackup x\n";
          char crc[9];
          std::snprintf(crc, sizeof crc, "%08" PRIx32, crc32(body));
@@ -408,7 +396,7 @@ TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
        notOurs("was not written by this version"), kCheckFaultsFound},
       {"a journal that names a file outside the folder",
        [](const TempDirectory& d) {
-         writeFiles(d, soundFiles());
+         testing::writeDataFiles(d, soundFiles());
          Journal journal;
          journal.staging = "../treskavine-backup-20240305-060708.partial";
          journal.backup = "treskavine-backup-20240305-060708";
@@ -417,20 +405,20 @@ TEST(CheckCommand, APendingJournalComesFirstAndTheStatusIsOne) {
        notOurs("names a file it may not touch"), kCheckFaultsFound},
       {"a journal that is a directory",
        [](const TempDirectory& d) {
-         writeFiles(d, soundFiles());
+         testing::writeDataFiles(d, soundFiles());
          std::filesystem::create_directory(d.path() + "treskavine.journal");
        },
        foreign, kCheckFaultsFound},
 #ifndef _WIN32
       {"a journal that is a FIFO",
        [](const TempDirectory& d) {
-         writeFiles(d, soundFiles());
+         testing::writeDataFiles(d, soundFiles());
          ASSERT_EQ(mkfifo((d.path() + "treskavine.journal").c_str(), 0644), 0);
        },
        foreign, kCheckFaultsFound},
       {"a journal that is a link",
        [](const TempDirectory& d) {
-         writeFiles(d, soundFiles());
+         testing::writeDataFiles(d, soundFiles());
          std::filesystem::create_symlink("/dev/zero", d.path() + "treskavine.journal");
        },
        notOurs("is a link"), kCheckFaultsFound},
@@ -466,7 +454,7 @@ class FailingInstall final : public testing::ForwardingFileSystem {
 TEST(CheckCommand, ARunLeftPastItsCommitPointIsPendingUntilAFileOfItChanges) {
   TempDirectory dir;
   const DataFiles old = soundFiles();
-  writeFiles(dir, old);
+  testing::writeDataFiles(dir, old);
   DataFiles fresh = soundFiles();
   fresh.individuals[0] = 0;  // record 0, never looked at: new bytes all the same
   fresh.marriages[0] = 0;
@@ -535,7 +523,7 @@ TEST(CheckCommand, NeverWrites) {
   TempDirectory dir;
   DataFiles files = soundFiles();
   files.names.resize(files.names.size() + 3);  // a fault to report
-  writeFiles(dir, files);
+  testing::writeDataFiles(dir, files);
   const auto modified = std::filesystem::last_write_time(dir.path() + "NAME2.DAT");
   EXPECT_EQ(checkDirectory(dir.path()).status, kCheckFaultsFound);
   EXPECT_EQ(std::filesystem::last_write_time(dir.path() + "NAME2.DAT"), modified);

@@ -21,6 +21,7 @@ namespace treskavine {
 namespace {
 
 using testing::appendRecord;
+using testing::linesOf;
 using testing::TempDirectory;
 
 // The four levels of one place; "" leaves a slot empty.
@@ -89,12 +90,6 @@ class Folder {
   std::vector<std::uint8_t> marriages_;
 };
 
-void writeFiles(const TempDirectory& dir, const DataFiles& files) {
-  dir.write("NAME2.DAT", files.names);
-  dir.write("INDIV2.DAT", files.individuals);
-  dir.write("MARR2.DAT", files.marriages);
-}
-
 // Every entry of the directory with its bytes; what is not a regular file
 // (a directory, a link, a FIFO) only by its type.
 std::map<std::string, std::vector<std::uint8_t>> contentsOf(const TempDirectory& dir) {
@@ -109,13 +104,6 @@ std::map<std::string, std::vector<std::uint8_t>> contentsOf(const TempDirectory&
     }
   }
   return contents;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // The lines from "Suggested answers:" to the end.
@@ -203,7 +191,7 @@ TEST(SurveyCommand, FoldersOfKnownLayoutGetTheirAnswersAndStayUnchanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     TempDirectory dir;
-    writeFiles(dir, c.folder.files());
+    testing::writeDataFiles(dir, c.folder.files());
     const auto before = contentsOf(dir);
     std::ostringstream out;
     EXPECT_EQ(surveyDataDirectory(dir.path(), out), kSurveyDone) << out.str();
@@ -396,7 +384,7 @@ TEST(SurveyCommand, RefusesWhatTheCheckOrARunWouldRefuse) {
     TempDirectory dir;
     DataFiles files = sound;
     c.damageFiles(files);
-    writeFiles(dir, files);
+    testing::writeDataFiles(dir, files);
     c.damageDirectory(dir);
     const auto before = contentsOf(dir);
     std::ostringstream out;
@@ -420,7 +408,7 @@ TEST(SurveyCommand, APointerPastTheEndInADeletedRecordIsNoRefusal) {
   encodeLe16(files.individuals.data() + 2 * kIndividualRecordSize + kIndividualSlots[23].low,
              0xFFFF);
   TempDirectory dir;
-  writeFiles(dir, files);
+  testing::writeDataFiles(dir, files);
   std::ostringstream out;
   EXPECT_EQ(surveyDataDirectory(dir.path(), out), kSurveyDone) << out.str();
   EXPECT_EQ(closingLines(out.str()).front(), "Suggested answers: counties 2 - -, states 3 - -");

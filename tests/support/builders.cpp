@@ -1,6 +1,7 @@
 #include "support/builders.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace treskavine::testing {
 
@@ -43,6 +44,13 @@ std::vector<std::uint8_t> makeNameFileBytes(const std::vector<std::string>& name
 
 OldNameFile makeOldNameFile(const std::vector<std::string>& names) {
   return OldNameFile(makeNameFileBytes(names));
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string rowText(int column, const std::string& text) {

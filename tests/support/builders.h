@@ -40,6 +40,9 @@ void appendRecord(std::vector<std::uint8_t>& file, const Record& record) {
   std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
+// The lines of `text`, without their '\n'.
+std::vector<std::string> linesOf(const std::string& text);
+
 // A screen row of 80 columns that holds `text` from `column` on.
 std::string rowText(int column, const std::string& text);
 

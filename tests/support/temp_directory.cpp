@@ -80,4 +80,10 @@ std::vector<std::string> TempDirectory::entries() const {
   return names;
 }
 
+void writeDataFiles(const TempDirectory& dir, const DataFiles& files, bool lowerCaseNames) {
+  dir.write(lowerCaseNames ? "name2.dat" : "NAME2.DAT", files.names);
+  dir.write(lowerCaseNames ? "indiv2.dat" : "INDIV2.DAT", files.individuals);
+  dir.write(lowerCaseNames ? "marr2.dat" : "MARR2.DAT", files.marriages);
+}
+
 }  // namespace treskavine::testing

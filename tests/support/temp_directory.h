@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "paf/data_files.h"
+
 namespace treskavine::testing {
 
 class TempDirectory {
@@ -32,6 +34,10 @@ class TempDirectory {
  private:
   std::string path_;
 };
+
+// NAME2.DAT, INDIV2.DAT and MARR2.DAT of `files` in `dir`; with
+// `lowerCaseNames`, as name2.dat, indiv2.dat and marr2.dat.
+void writeDataFiles(const TempDirectory& dir, const DataFiles& files, bool lowerCaseNames = false);
 
 }  // namespace treskavine::testing
 
