@@ -1,6 +1,7 @@
 #include "run/change_report.h"
 
 #include <algorithm>
+#include <span>
 #include <sstream>
 #include <tuple>
 
@@ -67,10 +68,35 @@ void writeHeading(std::ostream& out, std::time_t when, const std::string& dataPa
   }
 }
 
-// A name as a list shows it first: upper-cased as the name key is (a to z),
-// ties by the bytes.
-bool listedBefore(const std::string& a, const std::string& b) {
-  return std::forward_as_tuple(upperCased(a), a) < std::forward_as_tuple(upperCased(b), b);
+// Puts `items` in the order a list shows them: by the name `nameOf` gives
+// each, upper-cased as the name key is (a to z), ties by the bytes, then as
+// they came. Each name is upper-cased once, into one buffer.
+template <typename Item, typename NameOf>
+void sortForListing(std::vector<Item>& items, NameOf nameOf) {
+  struct Key {
+    std::string_view upper;
+    std::string_view name;
+    std::size_t at;
+  };
+  std::string upper;
+  for (const Item& item : items) {
+    for (const char c : std::string_view(nameOf(item))) upper += upperCaseChar(c);
+  }
+  std::vector<Key> keys;
+  keys.reserve(items.size());
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string_view name = nameOf(items[i]);
+    keys.push_back({std::string_view(upper).substr(from, name.size()), name, i});
+    from += name.size();
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return std::tie(a.upper, a.name, a.at) < std::tie(b.upper, b.name, b.at);
+  });
+  std::vector<Item> sorted;
+  sorted.reserve(items.size());
+  for (const Key& key : keys) sorted.push_back(std::move(items[key.at]));
+  items = std::move(sorted);
 }
 
 // "(3 records: 4, 9, M2)": how many records, and the first five (an MRIN
@@ -120,6 +146,80 @@ MergeCause causeOf(const OldNameUse& first, const NameForm& firstForm, const Old
   return MergeCause::kLetterCase;
 }
 
+// The old names' forms grouped by the new record they went to, each group in
+// the order its forms were first met: the group of record r is
+// entries[start[r]] up to entries[start[r + 1]].
+struct Preimages {
+  struct Entry {
+    std::size_t order;
+    std::size_t oldRecord;
+    std::size_t form;  // index into the old name's forms
+  };
+  std::vector<std::size_t> start;
+  std::vector<Entry> entries;
+
+  std::span<const Entry> of(std::size_t newRecord) const {
+    return std::span(entries).subspan(start[newRecord], start[newRecord + 1] - start[newRecord]);
+  }
+};
+
+// The figures, and the preimages of every new record that they are worked
+// out from.
+ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
+  const ChangeLog& log = result.changes;
+  ChangeFigures f;
+  f.oldNames = result.oldNameCount - 1;
+  f.newNames = result.newNameCount - 1;
+  // A counting sort by new record: the sizes of the groups, then each form
+  // put into its group.
+  preimages.start.assign(log.newNames.size() + 1, 0);
+  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
+    const OldNameUse& use = log.oldNames[p];
+    if (use.forms.empty()) {
+      ++(use.emptied == 0 ? f.unused : f.emptied);
+      continue;
+    }
+    if (use.forms.size() > 1) {
+      ++f.keptInForms;
+      f.extraForms += use.forms.size() - 1;
+    }
+    for (const NameForm& form : use.forms) ++preimages.start[form.newRecord + 1];
+  }
+  for (std::size_t r = 1; r < preimages.start.size(); ++r) {
+    preimages.start[r] += preimages.start[r - 1];
+  }
+  preimages.entries.resize(preimages.start.back());
+  std::vector<std::size_t> next(preimages.start.begin(), preimages.start.end() - 1);
+  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
+    const std::vector<NameForm>& forms = log.oldNames[p].forms;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      preimages.entries[next[forms[i].newRecord]++] = {forms[i].order, p, i};
+    }
+  }
+
+  for (std::size_t r = 1; r < log.newNames.size(); ++r) {
+    const auto group = preimages.entries.begin() + preimages.start[r];
+    const auto groupEnd = preimages.entries.begin() + preimages.start[r + 1];
+    if (group == groupEnd) {
+      if (r <= log.seededNames) ++f.seededAlone;
+      continue;
+    }
+    // The old names are met by record number, their forms in any order.
+    std::sort(group, groupEnd, [](const auto& a, const auto& b) { return a.order < b.order; });
+    const OldNameUse& first = log.oldNames[group->oldRecord];
+    const NameForm& firstForm = first.forms[group->form];
+    for (auto olds = group + 1; olds != groupEnd; ++olds) {
+      const OldNameUse& other = log.oldNames[olds->oldRecord];
+      const MergeCause cause = causeOf(first, firstForm, other, other.forms[olds->form]);
+      f.mergedNames.push_back(
+          {olds->oldRecord, static_cast<std::uint32_t>(r), olds->form, group->oldRecord, cause});
+      ++f.mergedBy[static_cast<std::size_t>(cause)];
+      ++f.merged;
+    }
+  }
+  return f;
+}
+
 void writeFigures(std::ostream& out, const RebuildResult& result, const ChangeFigures& f) {
   const ChangeLog& log = result.changes;
   out << "\nFigures\n";
@@ -156,15 +256,15 @@ void writeFigures(std::ostream& out, const RebuildResult& result, const ChangeFi
 }
 
 void writeEdits(std::ostream& out, const ChangeLog& log) {
-  for (std::size_t kind = 0; kind < std::size(kEditKindTitles); ++kind) {
-    std::vector<std::pair<const NameEdit*, const RecordRefs*>> entries;
-    for (const auto& [edit, records] : log.edits) {
-      if (static_cast<std::size_t>(edit.kind) == kind) entries.emplace_back(&edit, &records);
-    }
+  using Entry = std::pair<const NameEdit*, const RecordRefs*>;
+  std::array<std::vector<Entry>, std::size(kEditKindTitles)> byKind;
+  for (const auto& [edit, records] : log.edits) {
+    byKind[static_cast<std::size_t>(edit.kind)].emplace_back(&edit, &records);
+  }
+  for (std::size_t kind = 0; kind < byKind.size(); ++kind) {
+    std::vector<Entry>& entries = byKind[kind];
     if (entries.empty()) continue;
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-      return listedBefore(a.first->before, b.first->before);
-    });
+    sortForListing(entries, [](const Entry& e) -> const std::string& { return e.first->before; });
     out << "\nNames changed by the " << kEditKindTitles[kind] << " edit\n";
     for (const auto& [edit, records] : entries) {
       out << "  " << quoted(edit->before) << " -> " << quoted(edit->after);
@@ -185,15 +285,20 @@ void writeEdits(std::ostream& out, const ChangeLog& log) {
   }
 }
 
-void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures& f) {
-  // Names cut to the 16 characters a record keeps.
-  std::vector<const OldNameUse*> cut;
+void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures& f,
+                    const Preimages& preimages) {
+  std::vector<const OldNameUse*> cut;    // cut to the 16 characters a record keeps
+  std::vector<const OldNameUse*> forms;  // kept in more than one form
+  std::vector<const OldNameUse*> unused;
   for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
     const OldNameUse& use = log.oldNames[p];
     if (use.records.count != 0 && use.stored != use.read) cut.push_back(&use);
+    if (use.forms.size() > 1) forms.push_back(&use);
+    if (use.forms.empty() && use.emptied == 0) unused.push_back(&use);
   }
-  std::stable_sort(cut.begin(), cut.end(),
-                   [](auto* a, auto* b) { return listedBefore(a->stored, b->stored); });
+  const auto storedName = [](const OldNameUse* use) -> const std::string& { return use->stored; };
+
+  sortForListing(cut, storedName);
   if (!cut.empty()) {
     out << "\nNames cut to the 16 characters that a name record keeps\n";
     for (const OldNameUse* use : cut) {
@@ -206,8 +311,8 @@ void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures
   for (const MergedName& m : f.mergedNames) {
     if (m.cause != MergeCause::kLetterCase) merges.push_back(&m);
   }
-  std::stable_sort(merges.begin(), merges.end(), [&](auto* a, auto* b) {
-    return listedBefore(log.oldNames[a->oldRecord].stored, log.oldNames[b->oldRecord].stored);
+  sortForListing(merges, [&](const MergedName* m) -> const std::string& {
+    return log.oldNames[m->oldRecord].stored;
   });
   if (!merges.empty()) {
     out << "\nOld names merged into the record of an earlier name (name before -> name kept)\n";
@@ -232,10 +337,11 @@ void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures
       variants[m.newRecord].push_back(&log.oldNames[m.oldRecord].forms[m.form]);
     }
   }
-  for (const OldNameUse& use : log.oldNames) {
-    for (const NameForm& form : use.forms) {
-      if (form.newRecord > log.seededNames || form.text == log.newNames[form.newRecord]) continue;
-      std::vector<const NameForm*>& listed = variants[form.newRecord];
+  for (std::size_t r = 1; r <= log.seededNames && r < log.newNames.size(); ++r) {
+    for (const Preimages::Entry& entry : preimages.of(r)) {
+      const NameForm& form = log.oldNames[entry.oldRecord].forms[entry.form];
+      if (form.text == log.newNames[r]) continue;
+      std::vector<const NameForm*>& listed = variants[r];
       if (std::find(listed.begin(), listed.end(), &form) == listed.end()) listed.push_back(&form);
     }
   }
@@ -250,7 +356,7 @@ void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures
       records.push_back(&form->records);
       uses += form->records.count;
     }
-    std::sort(spellings.begin(), spellings.end(), listedBefore);
+    sortForListing(spellings, [](const std::string& s) -> const std::string& { return s; });
     spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
     std::string line = "  " + quoted(kept);
     for (const std::string& spelling : spellings) line += ", " + quoted(spelling);
@@ -264,19 +370,13 @@ void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures
     if (uses > lowest.size()) line += ", ...";
     variantLines.emplace_back(kept, line + ")");
   }
-  std::stable_sort(variantLines.begin(), variantLines.end(),
-                   [](const auto& a, const auto& b) { return listedBefore(a.first, b.first); });
+  sortForListing(variantLines, [](const auto& entry) -> const std::string& { return entry.first; });
   if (!variantLines.empty()) {
     out << "\nCase variants that now share one record (the spelling kept first)\n";
     for (const auto& entry : variantLines) out << entry.second << '\n';
   }
 
-  std::vector<const OldNameUse*> forms;
-  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
-    if (log.oldNames[p].forms.size() > 1) forms.push_back(&log.oldNames[p]);
-  }
-  std::stable_sort(forms.begin(), forms.end(),
-                   [](auto* a, auto* b) { return listedBefore(a->stored, b->stored); });
+  sortForListing(forms, storedName);
   if (!forms.empty()) {
     out << "\nOld names kept in more than one form (an edit applied at some places only)\n";
     for (const OldNameUse* use : forms) {
@@ -288,66 +388,18 @@ void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures
     }
   }
 
-  std::vector<const std::string*> unused;
-  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
-    const OldNameUse& use = log.oldNames[p];
-    if (use.forms.empty() && use.emptied == 0) unused.push_back(&use.stored);
-  }
-  std::stable_sort(unused.begin(), unused.end(),
-                   [](auto* a, auto* b) { return listedBefore(*a, *b); });
+  sortForListing(unused, storedName);
   if (!unused.empty()) {
     out << "\nUnused names dropped, in key order\n";
-    for (const std::string* name : unused) out << "  " << quoted(*name) << '\n';
+    for (const OldNameUse* use : unused) out << "  " << quoted(use->stored) << '\n';
   }
 }
 
 }  // namespace
 
 ChangeFigures changeFiguresOf(const RebuildResult& result) {
-  const ChangeLog& log = result.changes;
-  ChangeFigures f;
-  f.oldNames = result.oldNameCount - 1;
-  f.newNames = result.newNameCount - 1;
-  struct Preimage {
-    std::size_t order;
-    std::size_t oldRecord;
-    std::size_t form;
-  };
-  std::vector<std::vector<Preimage>> preimages(log.newNames.size());
-  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
-    const OldNameUse& use = log.oldNames[p];
-    if (use.forms.empty()) {
-      ++(use.emptied == 0 ? f.unused : f.emptied);
-      continue;
-    }
-    if (use.forms.size() > 1) {
-      ++f.keptInForms;
-      f.extraForms += use.forms.size() - 1;
-    }
-    for (std::size_t i = 0; i < use.forms.size(); ++i) {
-      preimages[use.forms[i].newRecord].push_back({use.forms[i].order, p, i});
-    }
-  }
-  for (std::size_t r = 1; r < preimages.size(); ++r) {
-    std::vector<Preimage>& olds = preimages[r];
-    if (olds.empty()) {
-      if (r <= log.seededNames) ++f.seededAlone;
-      continue;
-    }
-    std::sort(olds.begin(), olds.end(),
-              [](const Preimage& a, const Preimage& b) { return a.order < b.order; });
-    const OldNameUse& first = log.oldNames[olds[0].oldRecord];
-    for (std::size_t i = 1; i < olds.size(); ++i) {
-      const OldNameUse& other = log.oldNames[olds[i].oldRecord];
-      const MergeCause cause =
-          causeOf(first, first.forms[olds[0].form], other, other.forms[olds[i].form]);
-      f.mergedNames.push_back({olds[i].oldRecord, static_cast<std::uint32_t>(r), olds[i].form,
-                               olds[0].oldRecord, cause});
-      ++f.mergedBy[static_cast<std::size_t>(cause)];
-      ++f.merged;
-    }
-  }
-  return f;
+  Preimages preimages;
+  return figuresOf(result, preimages);
 }
 
 std::string writeChangeReport(std::time_t when, const std::string& dataPath,
@@ -355,10 +407,11 @@ std::string writeChangeReport(std::time_t when, const std::string& dataPath,
                               ChangeReportKind kind) {
   std::ostringstream out;
   writeHeading(out, when, dataPath, choices, kind);
-  const ChangeFigures figures = changeFiguresOf(result);
+  Preimages preimages;
+  const ChangeFigures figures = figuresOf(result, preimages);
   writeFigures(out, result, figures);
   writeEdits(out, result.changes);
-  writeNameLists(out, result.changes, figures);
+  writeNameLists(out, result.changes, figures, preimages);
   return out.str();
 }
 

@@ -284,6 +284,29 @@ TEST(ChangeReport, ListsAreInKeyOrderWithTiesByTheBytes) {
       << report;
 }
 
+TEST(ChangeReport, AMergeIsIntoTheNameMetFirstAndTiesKeepTheOrderMet) {
+  // The individuals use the old names from the last to the first: the new
+  // records are made by the higher old record numbers.
+  DataFiles files;
+  files.names =
+      testing::makeNameFileBytes({"Ohio", "Ohio", "Ohio", "Jefferson Davis", "Jefferson Davis P"});
+  files.individuals.assign(92, 0);
+  for (NamePointer old = 5; old >= 1; --old) {
+    appendRecord(files.individuals, makeIndividualRecord({{1, old}}));
+  }
+  files.marriages.assign(28, 0);
+  NullProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+  const std::string report = writeChangeReport(0, "/p/", EditChoices{}, result);
+  EXPECT_TRUE(holds(report,
+                    "  \"Jefferson Davis\" -> \"Jefferson Davis\"  (with \"Jefferson Davis P\", by "
+                    "the 16-character cut; 1 record: 2)\n"
+                    "  \"Ohio\" -> \"Ohio\"  (with \"Ohio\", spelt alike; 1 record: 4)\n"
+                    "  \"Ohio\" -> \"Ohio\"  (with \"Ohio\", spelt alike; 1 record: 5)\n"))
+      << report;
+  expectFiguresAddUp(result);
+}
+
 TEST(ChangeReport, EditEntriesShowTheFirstFiveRecordsIndividualsFirst) {
   DataFiles files;
   files.names = testing::makeNameFileBytes({"Cook", "Illinois"});
