@@ -10,6 +10,7 @@
 #include "places/place_country.h"
 #include "places/place_memo.h"
 #include "places/usa_level_four.h"
+#include "run/name_uses.h"
 #include "text/text.h"
 
 namespace treskavine {
@@ -45,18 +46,6 @@ void checkPointers(const std::vector<std::uint8_t>& bytes, const RecordLayout& l
   }
 }
 
-// A name without its trailing NULs, as the change report shows it.
-std::string visibleName(std::string_view name) {
-  const std::size_t end = name.find_last_not_of('\0');
-  return std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
-// The 16 characters of a name as a new record stores them.
-std::string storedForm(const NameText& name) {
-  const StoredName stored = storedNameOf(name);
-  return std::string(stored.begin(), stored.end());
-}
-
 // Rewrites the name slots of the records, a record file at a time (the
 // individual pass, then the marriage pass): every pointer to the old name
 // file becomes one to the new, through the edit stage where a rule takes up
@@ -69,10 +58,8 @@ class SlotRewriter {
         choices_(choices),
         tree_(tree),
         log_(log),
-        newPointerOf_(oldNames.recordCount(), 0),
-        unchangedForm_(oldNames.recordCount(), kNoForm),
+        uses_(oldNames.recordCount()),
         memo_(oldNames, choices) {
-    log_.oldNames.resize(oldNames.recordCount());
     log_.seededNames = tree.recordCount() - 1;
   }
 
@@ -95,7 +82,7 @@ class SlotRewriter {
         const SlotOffsets offsets = layout.slots[i];
         const NamePointer old = decodeNamePointer(record[offsets.low], record[offsets.high]);
         if (old == 0) continue;
-        log_.oldNames[old].records.add(record_);
+        uses_.countRecord(old, record_);
         const int slot = static_cast<int>(i + 1);
         const SlotRules& rules = memo_.rulesOf(layout.kind, slot);
         const NamePointer renumbered =
@@ -115,6 +102,8 @@ class SlotRewriter {
   // record used joined to a record the run put in itself when they are its
   // name, and the spellings of the new records.
   void finish() {
+    log_.oldNames.resize(oldNames_.recordCount());
+    std::size_t order = uses_.formCount();
     std::vector<NameTree::Key> seededKeys;
     for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
       seededKeys.push_back(NameTree::keyOf(NameText(tree_.storedName(seeded))));
@@ -122,14 +111,17 @@ class SlotRewriter {
     for (std::size_t p = 1; p < log_.oldNames.size(); ++p) {
       OldNameUse& use = log_.oldNames[p];
       use.stored = visibleName(oldNames_.fullNameText(p));
-      use.read = p <= kMaxNamePointer
-                     ? visibleName(oldNames_.readNameText(static_cast<NamePointer>(p)))
-                     : use.stored;
-      if (!use.forms.empty() || use.emptied != 0 || p > kMaxNamePointer) continue;
-      const NameTree::Key key =
-          NameTree::keyOf(oldNames_.readNameText(static_cast<NamePointer>(p)));
+      if (p > kMaxNamePointer) {
+        use.read = use.stored;
+        continue;
+      }
+      const auto old = static_cast<NamePointer>(p);
+      use.read = visibleName(oldNames_.readNameText(old));
+      uses_.moveInto(old, use, oldNames_);
+      if (!use.forms.empty() || use.emptied != 0) continue;
+      const NameTree::Key key = NameTree::keyOf(oldNames_.readNameText(old));
       for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
-        if (key == seededKeys[seeded - 1]) use.forms.push_back({seeded, use.read, order_++, {}});
+        if (key == seededKeys[seeded - 1]) use.forms.push_back({seeded, use.read, order++, {}});
       }
     }
     log_.newNames.resize(tree_.recordCount());
@@ -163,32 +155,16 @@ class SlotRewriter {
     }
   }
 
-  // The form of old name `old` that went into new record `pointer` with
-  // `name`: found or added, as its index in the old name's list.
-  std::uint32_t formOf(NamePointer old, NamePointer pointer, const NameText& name) {
-    std::vector<NameForm>& forms = log_.oldNames[old].forms;
-    for (std::size_t i = 0; i < forms.size(); ++i) {
-      if (forms[i].newRecord == pointer) return static_cast<std::uint32_t>(i);
-    }
-    forms.push_back({pointer, visibleName(storedForm(name)), order_++, {}});
-    return static_cast<std::uint32_t>(forms.size() - 1);
-  }
-
-  void countUse(NamePointer old, std::uint32_t form) {
-    log_.oldNames[old].forms[form].records.add(record_);
-  }
-
   // A name carried over unchanged gets the same record wherever it stands,
   // so the lookup is made once per old record number.
   NamePointer pointerOf(NamePointer old) {
-    std::uint32_t& known = newPointerOf_[old];
+    NamePointer known = uses_.unchangedPointer(old);
     if (known == 0) {
-      const NameText& name = oldNames_.readNameText(old);
-      known = tree_.findOrInsertName(name);
-      unchangedForm_[old] = formOf(old, static_cast<NamePointer>(known), name);
+      known = tree_.findOrInsertName(oldNames_.readNameText(old));
+      uses_.carriedOverTo(old, known);
     }
-    countUse(old, unchangedForm_[old]);
-    return static_cast<NamePointer>(known);
+    uses_.countUnchanged(old, record_);
+    return known;
   }
 
   // What the edits made of one slot, kept by the memo's number for its old
@@ -200,7 +176,7 @@ class SlotRewriter {
     RecordRefs* countyEdit;  // the change log's entries the slot counts in
     RecordRefs* stateEdit;
     bool unchanged;      // carried over as stored: pointerOf counts the use
-    std::uint32_t form;  // else the old name's form it counts in
+    std::uint32_t form;  // else the number of the old name's form it counts in
   };
 
   // REQUIRES: rules == memo_.rulesOf(kind, slot), and some rule takes the slot up.
@@ -214,13 +190,13 @@ class SlotRewriter {
     if (outcome.marksPlace) flags.flags[*usaFlagOf(kind, slot, choices_)] = 'Y';
     if (emptiesLevelFour(rules, outcome)) {
       ++log_.usaEmptied[usaPlaceOf(kind, slot)];
-      ++log_.oldNames[old].emptied;
+      uses_.countEmptied(old);
       return 0;
     }
     if (outcome.unchanged) return pointerOf(old);
     if (outcome.countyEdit != nullptr) outcome.countyEdit->add(record_);
     if (outcome.stateEdit != nullptr) outcome.stateEdit->add(record_);
-    countUse(old, outcome.form);
+    uses_.countForm(old, outcome.form, record_);
     return outcome.pointer;
   }
 
@@ -240,9 +216,9 @@ class SlotRewriter {
       return outcome;
     }
     outcome.pointer = tree_.findOrInsertName(working);
-    outcome.form = formOf(old, outcome.pointer, working);
+    outcome.form = uses_.editedForm(old, outcome.pointer, working);
     // The spelling the file keeps, when the record was made for another.
-    const std::string after = visibleName(storedForm(working));
+    const std::string after = visibleStoredName(working);
     const std::string keptSpelling = visibleName(tree_.storedName(outcome.pointer));
     const std::string kept = keptSpelling == after ? std::string() : keptSpelling;
     const bool stateChanged = working != afterCounty;
@@ -271,21 +247,18 @@ class SlotRewriter {
   // The change log's entry for one edit; std::map keeps it in place.
   RecordRefs& logEntry(EditKind kind, const NameText& before, const NameText& after,
                        std::string kept) {
-    return log_.edits[NameEdit{kind, visibleName(before), visibleName(storedForm(after)),
-                               std::move(kept)}];
+    return log_
+        .edits[NameEdit{kind, visibleName(before), visibleStoredName(after), std::move(kept)}];
   }
 
   const OldNameFile& oldNames_;
   const EditChoices& choices_;
   NameTree& tree_;
   ChangeLog& log_;
-  std::vector<std::uint32_t> newPointerOf_;
-  // Per old record: its form for the uses that carry it over unchanged.
-  std::vector<std::uint32_t> unchangedForm_;
+  NameUses uses_;
   PlaceMemo memo_;
   std::vector<EditOutcome> outcomes_;  // by the memo's number
   std::uint32_t record_ = 0;           // the record in hand, as RecordRefs count it
-  std::size_t order_ = 0;              // forms made so far
 };
 
 }  // namespace

@@ -3,6 +3,7 @@ target_sources(treskavine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/check_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_data_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/name_uses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/opening_dialogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_flow.cpp

@@ -4,6 +4,7 @@ target_sources(treskavine_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/check_command_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_data_path_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit_menu_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/name_uses_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_flow_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rebuild_test.cpp
