@@ -1,8 +1,9 @@
 #include "run/change_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <span>
-#include <sstream>
+#include <string_view>
 #include <tuple>
 
 #include "run/edit_menu.h"
@@ -19,12 +20,71 @@ constexpr const char* kEditKindTitles[] = {"county term", "state name", "postal 
 constexpr const char* kUsaPlaceNames[kUsaPlaceCount] = {"birth", "christening", "death", "burial",
                                                         "marriage"};
 
-std::string quoted(const std::string& name) {
-  std::string text = "\"";
-  text += codePage437ToUtf8(name);
-  text += '"';
-  return text;
+// A name in double quotes, in UTF-8.
+struct Quoted {
+  std::string_view name;
+};
+Quoted quoted(std::string_view name) { return {name}; }
+
+// "3 records: 4, 9, M2": how many records, and the first five (an MRIN
+// marked M).
+struct RecordsText {
+  std::size_t count;
+  std::span<const std::uint32_t> shown;
+};
+RecordsText recordsText(const RecordRefs& refs) {
+  return {refs.count, std::span(refs.first).first(std::min(refs.count, RecordRefs::kShown))};
 }
+
+// The report's text as it is written, appended to one string.
+class ReportText {
+ public:
+  ReportText& operator<<(std::string_view text) {
+    text_ += text;
+    return *this;
+  }
+  ReportText& operator<<(char c) {
+    text_ += c;
+    return *this;
+  }
+  ReportText& operator<<(std::size_t number) {
+    char digits[20];
+    text_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    return *this;
+  }
+  ReportText& operator<<(Quoted quoted) {
+    text_ += '"';
+    // Most names are plain printable ASCII, which stays as it is.
+    if (std::all_of(quoted.name.begin(), quoted.name.end(),
+                    [](char c) { return c >= ' ' && c < '\x7F'; })) {
+      text_ += quoted.name;
+    } else {
+      text_ += codePage437ToUtf8(quoted.name);
+    }
+    text_ += '"';
+    return *this;
+  }
+  ReportText& operator<<(const RecordsText& records) {
+    *this << records.count << (records.count == 1 ? " record: " : " records: ");
+    writeRecords(records.shown, records.count > records.shown.size());
+    return *this;
+  }
+
+  // "4, 9, M2", and ", ..." after them when there are `more`.
+  void writeRecords(std::span<const std::uint32_t> records, bool more) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (i != 0) text_ += ", ";
+      if (records[i] & kMarriageRecordBit) text_ += 'M';
+      *this << static_cast<std::size_t>(records[i] & ~kMarriageRecordBit);
+    }
+    if (more) text_ += ", ...";
+  }
+
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
 
 std::string levelAnswers(char birthDeath, char christening, char burial) {
   auto answer = [](char c) { return c == ' ' ? std::string("-") : std::string(1, c); };
@@ -32,7 +92,7 @@ std::string levelAnswers(char birthDeath, char christening, char burial) {
          ", burial " + answer(burial);
 }
 
-void writeHeading(std::ostream& out, std::time_t when, const std::string& dataPath,
+void writeHeading(ReportText& out, std::time_t when, const std::string& dataPath,
                   const EditChoices& choices, ChangeReportKind kind) {
   const std::string stamp = localTimeText(when);
   if (kind == ChangeReportKind::kPreview) {
@@ -68,57 +128,44 @@ void writeHeading(std::ostream& out, std::time_t when, const std::string& dataPa
   }
 }
 
-// Puts `items` in the order a list shows them: by the name `nameOf` gives
-// each, upper-cased as the name key is (a to z), ties by the bytes, then as
-// they came. Each name is upper-cased once, into one buffer.
-template <typename Item, typename NameOf>
-void sortForListing(std::vector<Item>& items, NameOf nameOf) {
+// The entries of a list with the names it is sorted by, each name
+// upper-cased once, as its entry is added.
+template <typename Item>
+class Listing {
+ public:
+  void add(std::string_view name, Item item) {
+    keys_.push_back({upper_.size(), name, keys_.size()});
+    for (const char c : name) upper_ += upperCaseChar(c);
+    items_.push_back(std::move(item));
+  }
+
+  bool empty() const { return items_.empty(); }
+
+  // The entries in the order a list shows them: by the name upper-cased as
+  // the name key is (a to z), ties by the bytes, then in the order added.
+  std::vector<Item> sorted() {
+    const auto upperOf = [this](const Key& key) {
+      return std::string_view(upper_).substr(key.upperFrom, key.name.size());
+    };
+    std::sort(keys_.begin(), keys_.end(), [&](const Key& a, const Key& b) {
+      return std::tuple(upperOf(a), a.name, a.added) < std::tuple(upperOf(b), b.name, b.added);
+    });
+    std::vector<Item> sorted;
+    sorted.reserve(items_.size());
+    for (const Key& key : keys_) sorted.push_back(std::move(items_[key.added]));
+    return sorted;
+  }
+
+ private:
   struct Key {
-    std::string_view upper;
+    std::size_t upperFrom;  // where its name starts in upper_
     std::string_view name;
-    std::size_t at;
+    std::size_t added;
   };
-  std::string upper;
-  for (const Item& item : items) {
-    for (const char c : std::string_view(nameOf(item))) upper += upperCaseChar(c);
-  }
-  std::vector<Key> keys;
-  keys.reserve(items.size());
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string_view name = nameOf(items[i]);
-    keys.push_back({std::string_view(upper).substr(from, name.size()), name, i});
-    from += name.size();
-  }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    return std::tie(a.upper, a.name, a.at) < std::tie(b.upper, b.name, b.at);
-  });
-  std::vector<Item> sorted;
-  sorted.reserve(items.size());
-  for (const Key& key : keys) sorted.push_back(std::move(items[key.at]));
-  items = std::move(sorted);
-}
-
-// "(3 records: 4, 9, M2)": how many records, and the first five (an MRIN
-// marked M).
-std::string recordsText(std::size_t count, const std::vector<std::uint32_t>& shown) {
-  std::string text = "(";
-  text += std::to_string(count);
-  text += count == 1 ? " record: " : " records: ";
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (i != 0) text += ", ";
-    if (shown[i] & kMarriageRecordBit) text += 'M';
-    text += std::to_string(shown[i] & ~kMarriageRecordBit);
-  }
-  if (count > shown.size()) text += ", ...";
-  return text + ")";
-}
-
-std::string recordsText(const RecordRefs& refs) {
-  const std::size_t shown = std::min(refs.count, RecordRefs::kShown);
-  return recordsText(refs.count,
-                     std::vector<std::uint32_t>(refs.first.begin(), refs.first.begin() + shown));
-}
+  std::string upper_;
+  std::vector<Key> keys_;
+  std::vector<Item> items_;
+};
 
 // The lowest five records of several lists, each counted once.
 std::vector<std::uint32_t> lowestRecords(const std::vector<const RecordRefs*>& lists) {
@@ -220,7 +267,7 @@ ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
   return f;
 }
 
-void writeFigures(std::ostream& out, const RebuildResult& result, const ChangeFigures& f) {
+void writeFigures(ReportText& out, const RebuildResult& result, const ChangeFigures& f) {
   const ChangeLog& log = result.changes;
   out << "\nFigures\n";
   out << "  Individual records processed:  " << log.individualsProcessed
@@ -255,21 +302,19 @@ void writeFigures(std::ostream& out, const RebuildResult& result, const ChangeFi
   out << "  Records are given by RIN, the first five; M marks the MRIN of a marriage.\n";
 }
 
-void writeEdits(std::ostream& out, const ChangeLog& log) {
+void writeEdits(ReportText& out, const ChangeLog& log) {
   using Entry = std::pair<const NameEdit*, const RecordRefs*>;
-  std::array<std::vector<Entry>, std::size(kEditKindTitles)> byKind;
+  std::array<Listing<Entry>, std::size(kEditKindTitles)> byKind;
   for (const auto& [edit, records] : log.edits) {
-    byKind[static_cast<std::size_t>(edit.kind)].emplace_back(&edit, &records);
+    byKind[static_cast<std::size_t>(edit.kind)].add(edit.before, {&edit, &records});
   }
   for (std::size_t kind = 0; kind < byKind.size(); ++kind) {
-    std::vector<Entry>& entries = byKind[kind];
-    if (entries.empty()) continue;
-    sortForListing(entries, [](const Entry& e) -> const std::string& { return e.first->before; });
+    if (byKind[kind].empty()) continue;
     out << "\nNames changed by the " << kEditKindTitles[kind] << " edit\n";
-    for (const auto& [edit, records] : entries) {
+    for (const auto& [edit, records] : byKind[kind].sorted()) {
       out << "  " << quoted(edit->before) << " -> " << quoted(edit->after);
       if (!edit->kept.empty()) out << ", kept as " << quoted(edit->kept);
-      out << "  " << recordsText(*records) << '\n';
+      out << "  (" << recordsText(*records) << ")\n";
     }
   }
   for (const auto* counts : {&log.usaSet, &log.usaEmptied}) {
@@ -285,44 +330,38 @@ void writeEdits(std::ostream& out, const ChangeLog& log) {
   }
 }
 
-void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures& f,
+void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& f,
                     const Preimages& preimages) {
-  std::vector<const OldNameUse*> cut;    // cut to the 16 characters a record keeps
-  std::vector<const OldNameUse*> forms;  // kept in more than one form
-  std::vector<const OldNameUse*> unused;
+  Listing<const OldNameUse*> cut;    // cut to the 16 characters a record keeps
+  Listing<const OldNameUse*> forms;  // kept in more than one form
+  Listing<const OldNameUse*> unused;
   for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
     const OldNameUse& use = log.oldNames[p];
-    if (use.records.count != 0 && use.stored != use.read) cut.push_back(&use);
-    if (use.forms.size() > 1) forms.push_back(&use);
-    if (use.forms.empty() && use.emptied == 0) unused.push_back(&use);
+    if (use.records.count != 0 && use.stored != use.read) cut.add(use.stored, &use);
+    if (use.forms.size() > 1) forms.add(use.stored, &use);
+    if (use.forms.empty() && use.emptied == 0) unused.add(use.stored, &use);
   }
-  const auto storedName = [](const OldNameUse* use) -> const std::string& { return use->stored; };
 
-  sortForListing(cut, storedName);
   if (!cut.empty()) {
     out << "\nNames cut to the 16 characters that a name record keeps\n";
-    for (const OldNameUse* use : cut) {
-      out << "  " << quoted(use->stored) << " -> " << quoted(use->read) << "  "
-          << recordsText(use->records) << '\n';
+    for (const OldNameUse* use : cut.sorted()) {
+      out << "  " << quoted(use->stored) << " -> " << quoted(use->read) << "  ("
+          << recordsText(use->records) << ")\n";
     }
   }
 
-  std::vector<const MergedName*> merges;
+  Listing<const MergedName*> merges;
   for (const MergedName& m : f.mergedNames) {
-    if (m.cause != MergeCause::kLetterCase) merges.push_back(&m);
+    if (m.cause != MergeCause::kLetterCase) merges.add(log.oldNames[m.oldRecord].stored, &m);
   }
-  sortForListing(merges, [&](const MergedName* m) -> const std::string& {
-    return log.oldNames[m->oldRecord].stored;
-  });
   if (!merges.empty()) {
     out << "\nOld names merged into the record of an earlier name (name before -> name kept)\n";
-    for (const MergedName* m : merges) {
+    for (const MergedName* m : merges.sorted()) {
       const OldNameUse& use = log.oldNames[m->oldRecord];
-      std::string records = recordsText(use.forms[m->form].records);
       out << "  " << quoted(use.stored) << " -> " << quoted(log.newNames[m->newRecord])
           << "  (with " << quoted(log.oldNames[m->firstOldRecord].stored) << ", "
-          << kMergeCauseWords[static_cast<std::size_t>(m->cause)] << "; " << records.substr(1)
-          << '\n';
+          << kMergeCauseWords[static_cast<std::size_t>(m->cause)] << "; "
+          << recordsText(use.forms[m->form].records) << ")\n";
     }
   }
 
@@ -345,53 +384,47 @@ void writeNameLists(std::ostream& out, const ChangeLog& log, const ChangeFigures
       if (std::find(listed.begin(), listed.end(), &form) == listed.end()) listed.push_back(&form);
     }
   }
-  std::vector<std::pair<std::string, std::string>> variantLines;  // kept spelling, line
+  Listing<std::string> variantLines;
   for (const auto& [record, merged] : variants) {
     const std::string& kept = log.newNames[record];
-    std::vector<std::string> spellings;
+    Listing<std::string_view> spelt;
     std::vector<const RecordRefs*> records;
     std::size_t uses = 0;
     for (const NameForm* form : merged) {
-      if (form->text != kept) spellings.push_back(form->text);
+      if (form->text != kept) spelt.add(form->text, form->text);
       records.push_back(&form->records);
       uses += form->records.count;
     }
-    sortForListing(spellings, [](const std::string& s) -> const std::string& { return s; });
+    std::vector<std::string_view> spellings = spelt.sorted();
     spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
-    std::string line = "  " + quoted(kept);
-    for (const std::string& spelling : spellings) line += ", " + quoted(spelling);
+    ReportText line;
+    line << "  " << quoted(kept);
+    for (const std::string_view spelling : spellings) line << ", " << quoted(spelling);
     const std::vector<std::uint32_t> lowest = lowestRecords(records);
-    line += "  (" + std::to_string(spellings.size() + 1) + " spellings; records: ";
-    for (std::size_t i = 0; i < lowest.size(); ++i) {
-      if (i != 0) line += ", ";
-      if (lowest[i] & kMarriageRecordBit) line += 'M';
-      line += std::to_string(lowest[i] & ~kMarriageRecordBit);
-    }
-    if (uses > lowest.size()) line += ", ...";
-    variantLines.emplace_back(kept, line + ")");
+    line << "  (" << spellings.size() + 1 << " spellings; records: ";
+    line.writeRecords(lowest, uses > lowest.size());
+    line << ')';
+    variantLines.add(kept, line.take());
   }
-  sortForListing(variantLines, [](const auto& entry) -> const std::string& { return entry.first; });
   if (!variantLines.empty()) {
     out << "\nCase variants that now share one record (the spelling kept first)\n";
-    for (const auto& entry : variantLines) out << entry.second << '\n';
+    for (const std::string& line : variantLines.sorted()) out << line << '\n';
   }
 
-  sortForListing(forms, storedName);
   if (!forms.empty()) {
     out << "\nOld names kept in more than one form (an edit applied at some places only)\n";
-    for (const OldNameUse* use : forms) {
+    for (const OldNameUse* use : forms.sorted()) {
       out << "  " << quoted(use->stored) << " ->";
       for (std::size_t i = 0; i < use->forms.size(); ++i) {
         out << (i == 0 ? " " : ", ") << quoted(log.newNames[use->forms[i].newRecord]);
       }
-      out << "  " << recordsText(use->records) << '\n';
+      out << "  (" << recordsText(use->records) << ")\n";
     }
   }
 
-  sortForListing(unused, storedName);
   if (!unused.empty()) {
     out << "\nUnused names dropped, in key order\n";
-    for (const OldNameUse* use : unused) out << "  " << quoted(use->stored) << '\n';
+    for (const OldNameUse* use : unused.sorted()) out << "  " << quoted(use->stored) << '\n';
   }
 }
 
@@ -405,14 +438,14 @@ ChangeFigures changeFiguresOf(const RebuildResult& result) {
 std::string writeChangeReport(std::time_t when, const std::string& dataPath,
                               const EditChoices& choices, const RebuildResult& result,
                               ChangeReportKind kind) {
-  std::ostringstream out;
+  ReportText out;
   writeHeading(out, when, dataPath, choices, kind);
   Preimages preimages;
   const ChangeFigures figures = figuresOf(result, preimages);
   writeFigures(out, result, figures);
   writeEdits(out, result.changes);
   writeNameLists(out, result.changes, figures, preimages);
-  return out.str();
+  return out.take();
 }
 
 }  // namespace treskavine

@@ -284,6 +284,21 @@ TEST(ChangeReport, ListsAreInKeyOrderWithTiesByTheBytes) {
       << report;
 }
 
+TEST(ChangeReport, ListedNamesAreUtf8WithControlsShownAndPrintableAsciiKept) {
+  DataFiles files;
+  files.names = testing::makeNameFileBytes({"Used", "M\x81ller", "A\x7F", "B~ x", "C\x1F"});
+  files.individuals.assign(92, 0);
+  appendRecord(files.individuals, makeIndividualRecord({{1, 1}}));
+  files.marriages.assign(28, 0);
+  NullProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+  const std::string report = writeChangeReport(0, "/p/", EditChoices{}, result);
+  EXPECT_TRUE(holds(report,
+                    "Unused names dropped, in key order\n  \"A\\x7F\"\n  \"B~ x\"\n  \"C\\x1F\"\n  "
+                    "\"M\xC3\xBCller\"\n"))
+      << report;
+}
+
 TEST(ChangeReport, AMergeIsIntoTheNameMetFirstAndTiesKeepTheOrderMet) {
   // The individuals use the old names from the last to the first: the new
   // records are made by the higher old record numbers.
