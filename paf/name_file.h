@@ -86,6 +86,11 @@ class OldNameFile {
   // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
   // before the first name is read.
   const NameText& readNameText(NamePointer pointer) const { return names_[pointer]; }
+  // The 16 characters that a new record stores of that name
+  // (storedNameOf), kept beside it so that a lookup in the new file reads
+  // them from one place.
+  // REQUIRES: as for readNameText.
+  const StoredName& storedName(NamePointer pointer) const { return stored_[pointer]; }
   // nameTextOf of record `record`, all 17 characters, for any record of the
   // file (also past the reach of a pointer).
   NameText fullNameText(std::size_t record) const {
@@ -98,6 +103,7 @@ class OldNameFile {
   std::vector<std::uint8_t> held_;
   std::span<const std::uint8_t> bytes_;
   std::vector<NameText> names_;
+  std::vector<StoredName> stored_;
 };
 
 // --- The key ----------------------------------------------------------------

@@ -22,10 +22,25 @@ namespace {
 constexpr std::size_t kTableSize = std::size_t{2} << 16;
 static_assert(kTableSize >= 2 * (std::size_t{kMaxNamePointer} + 1));
 
-std::uint64_t bigEndian64(const std::uint8_t* bytes) {
+std::uint64_t bigEndian64(const char* bytes) {
   std::uint64_t value = 0;
-  for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
+  for (int i = 0; i < 8; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
   return value;
+}
+
+// upperCaseChar on each of the eight bytes of `bytes` at once. A byte below
+// 128 is a to z when its value plus 128 - 'a' reaches 128 and its value plus
+// 128 - 'z' - 1 does not: each sum stays within its byte, and its top bit
+// tells. Those bytes lose 'a' - 'A', the top bit shifted down to 32.
+std::uint64_t upperCased8(std::uint64_t bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTopBits = 0x80 * kOnes;
+  static_assert('a' - 'A' == 0x80 >> 2);
+  const std::uint64_t low7 = bytes & ~kTopBits;
+  const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
+  const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+  const std::uint64_t lower = fromA & ~pastZ & ~bytes & kTopBits;
+  return bytes - (lower >> 2);
 }
 
 }  // namespace
@@ -38,9 +53,8 @@ std::size_t NameTree::hashOf(const Key& key) {
   return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
-NameTree::Key NameTree::keyOf(const NameText& name) {
-  const NameKey bytes = keyOfStoredName(name);
-  return {bigEndian64(bytes.data()), bigEndian64(bytes.data() + 8)};
+NameTree::Key NameTree::keyOf(const StoredName& stored) {
+  return {upperCased8(bigEndian64(stored.data())), upperCased8(bigEndian64(stored.data() + 8))};
 }
 
 NameTree::NameTree(bool seedsUsa) : table_(kTableSize, 0) {
@@ -55,11 +69,10 @@ NameTree::NameTree(bool seedsUsa) : table_(kTableSize, 0) {
   if (seedsUsa) findOrInsertName(seededName("USA"));
 }
 
-NamePointer NameTree::append(const NameText& name, const Key& key) {
+NamePointer NameTree::append(const StoredName& stored, const Key& key) {
   const auto number = static_cast<NamePointer>(recordCount());
   const std::size_t at = bytes_.size();
   bytes_.resize(at + kNameRecordSize, 0);
-  const StoredName stored = storedNameOf(name);
   std::memcpy(bytes_.data() + at + kNameOffset, stored.data(), stored.size());
   keys_.push_back(key);
   return number;
@@ -69,14 +82,14 @@ void NameTree::setLink(NamePointer record, std::size_t linkOffset, NamePointer t
   encodeLe16(bytes_.data() + record * kNameRecordSize + linkOffset, target);
 }
 
-NamePointer NameTree::findOrInsertName(const NameText& name) {
-  const Key key = keyOf(name);
+NamePointer NameTree::findOrInsertStoredName(const StoredName& stored) {
+  const Key key = keyOf(stored);
   std::size_t at = hashOf(key) & (kTableSize - 1);
   for (; table_[at] != 0; at = (at + 1) & (kTableSize - 1)) {
     if (keys_[table_[at]] == key) return table_[at];
   }
   if (recordCount() > kMaxNamePointer) throw NameFileFull{};
-  const NamePointer number = append(name, key);
+  const NamePointer number = append(stored, key);
   table_[at] = number;
   return number;
 }

@@ -37,7 +37,11 @@ class NameTree {
   // longer than 17, is first cut to 16 characters and a NUL, and the blanks
   // that then end it become NUL (storedNameOf), so that it equals the record
   // made for it and the name read back from it. Throws NameFileFull.
-  NamePointer findOrInsertName(const NameText& name);
+  NamePointer findOrInsertName(const NameText& name) {
+    return findOrInsertStoredName(storedNameOf(name));
+  }
+  // The same for the 16 characters that a record stores of a name.
+  NamePointer findOrInsertStoredName(const StoredName& stored);
 
   std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
 
@@ -64,11 +68,12 @@ class NameTree {
     bool operator==(const Key&) const = default;
     auto operator<=>(const Key&) const = default;
   };
-  static Key keyOf(const NameText& name);
+  static Key keyOf(const NameText& name) { return keyOf(storedNameOf(name)); }
+  static Key keyOf(const StoredName& stored);
 
  private:
   static std::size_t hashOf(const Key& key);
-  NamePointer append(const NameText& name, const Key& key);
+  NamePointer append(const StoredName& stored, const Key& key);
   void setLink(NamePointer record, std::size_t linkOffset, NamePointer target);
 
   std::vector<std::uint8_t> bytes_;

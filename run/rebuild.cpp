@@ -30,6 +30,8 @@ void requireWholeRecords(const std::vector<std::uint8_t>& bytes, std::size_t rec
 
 void checkPointers(const std::vector<std::uint8_t>& bytes, const RecordLayout& layout,
                    const char* fileName, std::size_t nameCount, ErrorLocation location) {
+  // A name file of 65536 records or more has a record for every pointer.
+  if (nameCount > kMaxNamePointer) return;
   const std::size_t count = recordsIn(bytes, layout.recordSize);
   const std::span<const std::uint8_t> all(bytes);
   for (std::size_t n = 1; n < count; ++n) {
@@ -119,7 +121,7 @@ class SlotRewriter {
       use.read = visibleName(oldNames_.readNameText(old));
       uses_.moveInto(old, use, oldNames_);
       if (!use.forms.empty() || use.emptied != 0) continue;
-      const NameTree::Key key = NameTree::keyOf(oldNames_.readNameText(old));
+      const NameTree::Key key = NameTree::keyOf(oldNames_.storedName(old));
       for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
         if (key == seededKeys[seeded - 1]) use.forms.push_back({seeded, use.read, order++, {}});
       }
@@ -160,7 +162,7 @@ class SlotRewriter {
   NamePointer pointerOf(NamePointer old) {
     NamePointer known = uses_.unchangedPointer(old);
     if (known == 0) {
-      known = tree_.findOrInsertName(oldNames_.readNameText(old));
+      known = tree_.findOrInsertStoredName(oldNames_.storedName(old));
       uses_.carriedOverTo(old, known);
     }
     uses_.countUnchanged(old, record_);

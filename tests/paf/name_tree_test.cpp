@@ -119,6 +119,27 @@ TEST(NameTree, CaseVariantsShareTheFirstSpelling) {
   EXPECT_EQ(tree.recordCount(), 4u);
 }
 
+// The key upper-cases a to z and no other byte, at every position: every
+// byte value is tried at each of the 16, beside letters that change.
+TEST(NameTree, KeyUpperCasesAToZAloneOfEveryByteValue) {
+  for (std::size_t position = 0; position < kStoredNameLength; ++position) {
+    for (int value = 0; value < 256; ++value) {
+      StoredName stored;
+      stored.fill('q');
+      stored[position] = static_cast<char>(value);
+      std::uint64_t high = 0;
+      std::uint64_t low = 0;
+      for (std::size_t i = 0; i < kStoredNameLength; ++i) {
+        std::uint64_t& half = i < 8 ? high : low;
+        half = half << 8 | static_cast<std::uint8_t>(upperCaseChar(stored[i]));
+      }
+      const NameTree::Key key = NameTree::keyOf(stored);
+      ASSERT_EQ(key.high, high) << "byte " << value << " at " << position;
+      ASSERT_EQ(key.low, low) << "byte " << value << " at " << position;
+    }
+  }
+}
+
 TEST(NameTree, UsaIsFoundAtRecordTwoWhenSeeded) {
   NameTree tree(true);
   EXPECT_EQ(tree.findOrInsertName(nameText("Usa")), 2);

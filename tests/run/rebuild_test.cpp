@@ -200,6 +200,11 @@ TEST(Rebuild, CheckRefusesPartialRecordsAndPointersPastTheNameFile) {
        [](DataFiles& f) {
          storeSlotPointer(std::span(f.marriages).subspan(28, 28), 65535, {21, 22});
        }},
+      {"pointer 65535 in a name file of records 0 to 65534",
+       [](DataFiles& f) {
+         f.names.resize(std::size_t{65535} * kNameRecordSize, 0);
+         storeSlotPointer(std::span(f.individuals).subspan(92, 92), 65535, {19, 20});
+       }},
   };
   for (const auto& c : cases) {
     DataFiles files = sampleFiles();
@@ -211,6 +216,14 @@ TEST(Rebuild, CheckRefusesPartialRecordsAndPointersPastTheNameFile) {
       EXPECT_EQ(error.number, 100) << c.what;
     }
   }
+}
+
+TEST(Rebuild, CheckAcceptsTheLastPointerWhenTheNameFileHasItsRecord) {
+  DataFiles files = sampleFiles();
+  files.names.resize(std::size_t{65536} * kNameRecordSize, 0);
+  storeSlotPointer(std::span(files.individuals).subspan(92, 92), 65535, {19, 20});
+  storeSlotPointer(std::span(files.marriages).subspan(28, 28), 65535, {21, 22});
+  EXPECT_NO_THROW(checkDataFiles(files));
 }
 
 TEST(Rebuild, EmptySlotsNeedNoNameFile) {
