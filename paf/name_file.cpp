@@ -103,16 +103,19 @@ void OldNameFile::decodeNames() {
   const std::size_t count = std::min<std::size_t>(recordCount(), kMaxNamePointer + 1);
   names_.reserve(count);
   stored_.reserve(count);
+  cutShort_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     NameText name = nameTextOf(bytes_.subspan(i * kNameRecordSize, kNameRecordSize));
     const StoredName stored = storedNameOf(name);
-    if (name[kNameTextLength - 1] != '\0') {
+    const bool cut = name[kNameTextLength - 1] != '\0';
+    if (cut) {
       // Cut to what a new record keeps, the name still stores as `stored`.
       std::copy(stored.begin(), stored.end(), name.begin());
       name[kNameTextLength - 1] = '\0';
     }
     names_.push_back(std::move(name));
     stored_.push_back(stored);
+    cutShort_.push_back(cut);
   }
 }
 

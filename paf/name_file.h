@@ -91,6 +91,10 @@ class OldNameFile {
   // them from one place.
   // REQUIRES: as for readNameText.
   const StoredName& storedName(NamePointer pointer) const { return stored_[pointer]; }
+  // Whether the name of record `pointer` has a 17th character, which
+  // readNameText leaves out: only then does fullNameText differ from it.
+  // REQUIRES: as for readNameText.
+  bool isCutShort(NamePointer pointer) const { return cutShort_[pointer]; }
   // nameTextOf of record `record`, all 17 characters, for any record of the
   // file (also past the reach of a pointer).
   NameText fullNameText(std::size_t record) const {
@@ -104,6 +108,7 @@ class OldNameFile {
   std::span<const std::uint8_t> bytes_;
   std::vector<NameText> names_;
   std::vector<StoredName> stored_;
+  std::vector<bool> cutShort_;
 };
 
 // --- The key ----------------------------------------------------------------

@@ -112,13 +112,14 @@ class SlotRewriter {
     }
     for (std::size_t p = 1; p < log_.oldNames.size(); ++p) {
       OldNameUse& use = log_.oldNames[p];
-      use.stored = visibleName(oldNames_.fullNameText(p));
       if (p > kMaxNamePointer) {
+        use.stored = visibleName(oldNames_.fullNameText(p));
         use.read = use.stored;
         continue;
       }
       const auto old = static_cast<NamePointer>(p);
       use.read = visibleName(oldNames_.readNameText(old));
+      use.stored = oldNames_.isCutShort(old) ? visibleName(oldNames_.fullNameText(p)) : use.read;
       uses_.moveInto(old, use, oldNames_);
       if (!use.forms.empty() || use.emptied != 0) continue;
       const NameTree::Key key = NameTree::keyOf(oldNames_.storedName(old));

@@ -94,12 +94,19 @@ TEST(Records, OldNameFileReadsEveryRecordByItsNumber) {
 }
 
 TEST(Records, OldNameFileGivesTheRulesTheSixteenCharactersANewRecordKeeps) {
-  const OldNameFile names = testing::makeOldNameFile(
-      {"Jefferson Davis P", "Hillsborough Coux", "ABCDEFGHIJKLMNOP", "AB \x01            Q"});
+  const OldNameFile names =
+      testing::makeOldNameFile({"Jefferson Davis P", "Hillsborough Coux", "ABCDEFGHIJKLMNOP",
+                                "AB \x01            Q", "Hillsborough Cou "});
   EXPECT_EQ(names.readNameText(1), "Jefferson Davis"s + std::string(2, '\0'));
   EXPECT_EQ(names.readNameText(2), "Hillsborough Cou"s + '\0');
   EXPECT_EQ(names.readNameText(3), "ABCDEFGHIJKLMNOP"s + '\0');
   EXPECT_EQ(names.readNameText(4), "AB\0\x01"s + std::string(13, '\0'));
+  EXPECT_EQ(names.readNameText(5), "Hillsborough Cou"s + '\0');
+  // Only a 17th character that is not a blank is cut off.
+  for (const auto& [record, cut] :
+       {std::pair{1, true}, {2, true}, {3, false}, {4, true}, {5, false}}) {
+    EXPECT_EQ(names.isCutShort(static_cast<NamePointer>(record)), cut) << "record " << record;
+  }
   // The whole field, for the report of what the cut changed.
   EXPECT_EQ(names.fullNameText(1), "Jefferson Davis P");
   EXPECT_EQ(names.fullNameText(4), "AB \x01            Q");
