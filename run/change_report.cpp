@@ -141,8 +141,9 @@ class Listing {
 
   bool empty() const { return items_.empty(); }
 
-  // The entries in the order a list shows them: by the name upper-cased as
-  // the name key is (a to z), ties by the bytes, then in the order added.
+  // The entries, moved out, in the order a list shows them: by the name
+  // upper-cased as the name key is (a to z), ties by the bytes, then in the
+  // order added.
   std::vector<Item> sorted() {
     const auto upperOf = [this](const Key& key) {
       return std::string_view(upper_).substr(key.upperFrom, key.name.size());
@@ -251,7 +252,7 @@ ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
       if (r <= log.seededNames) ++f.seededAlone;
       continue;
     }
-    // The old names are met by record number, their forms in any order.
+    // Filled by old record number: put back in the order the forms were met.
     std::sort(group, groupEnd, [](const auto& a, const auto& b) { return a.order < b.order; });
     const OldNameUse& first = log.oldNames[group->oldRecord];
     const NameForm& firstForm = first.forms[group->form];
