@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace treskavine {
 
@@ -96,17 +97,30 @@ NamePointer NameTree::findOrInsertStoredName(const StoredName& stored) {
 
 void NameTree::finish() {
   // The keys with their record numbers, sorted by key: no two are equal.
+  // They are first put in order of their first two bytes (a counting sort),
+  // then each run of keys that share those is sorted alone.
   struct Entry {
     Key key;
     NamePointer record;
   };
-  std::vector<Entry> entries;
-  entries.reserve(keys_.size() - 1);
+  constexpr int kShift = 48;  // the first two bytes of Key::high
+  constexpr std::size_t kBuckets = std::size_t{1} << 16;
+  std::vector<std::uint32_t> ends(kBuckets, 0);
+  for (std::size_t n = 1; n < keys_.size(); ++n) ++ends[keys_[n].high >> kShift];
+  std::uint32_t sum = 0;
+  for (std::uint32_t& end : ends) end = std::exchange(sum, sum + end);  // now each bucket's start
+  std::vector<Entry> entries(keys_.size() - 1);
   for (std::size_t n = 1; n < keys_.size(); ++n) {
-    entries.push_back({keys_[n], static_cast<NamePointer>(n)});
+    entries[ends[keys_[n].high >> kShift]++] = {keys_[n], static_cast<NamePointer>(n)};
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::uint32_t begin = 0;
+  for (const std::uint32_t end : ends) {
+    if (end - begin > 1) {
+      std::sort(entries.begin() + begin, entries.begin() + end,
+                [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    }
+    begin = end;
+  }
 
   // In key order, each record's lessLink is the last record taken off the
   // stack for it (the earliest of those after it on its left), and it is the
