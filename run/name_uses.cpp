@@ -17,7 +17,9 @@ std::string visibleStoredName(const NameText& name) {
 
 NameUses::NameUses(std::size_t oldNameCount) {
   const std::size_t reached = std::min<std::size_t>(oldNameCount, std::size_t{kMaxNamePointer} + 1);
-  lines_.resize(reached);
+  counts_.resize(reached);
+  unchangedPointers_.resize(reached);
+  rest_.resize(reached);
   // Most names are carried over in one form: room for those, reserved
   // only, so that no form is copied as the array grows.
   forms_.reserve(reached);
@@ -31,8 +33,16 @@ RecordRefs NameUses::Refs::recordRefs() const {
   return refs;
 }
 
+RecordRefs NameUses::recordRefs(const Count& count, const Shown& shown) {
+  RecordRefs refs;
+  refs.count = count.count;
+  std::copy(shown.begin(), shown.end(), refs.first.begin());
+  refs.last = count.last;
+  return refs;
+}
+
 std::uint32_t NameUses::findForm(NamePointer old, NamePointer pointer) const {
-  for (std::uint32_t f = lines_[old].lastForm; f != kNoForm; f = forms_[f].earlier) {
+  for (std::uint32_t f = rest_[old].lastForm; f != kNoForm; f = forms_[f].earlier) {
     if (forms_[f].newRecord == pointer) return f;
   }
   return kNoForm;
@@ -40,27 +50,29 @@ std::uint32_t NameUses::findForm(NamePointer old, NamePointer pointer) const {
 
 std::uint32_t NameUses::addForm(NamePointer old, NamePointer pointer, std::uint32_t text) {
   const auto number = static_cast<std::uint32_t>(forms_.size());
-  Line& line = lines_[old];
-  forms_.push_back({pointer, false, line.lastForm, text, {}});
-  line.lastForm = number;
-  line.carriedOverOnly = false;
+  Rest& rest = rest_[old];
+  forms_.push_back({pointer, false, rest.lastForm, text, {}});
+  rest.lastForm = number;
+  rest.carriedOverOnly = false;
   return number;
 }
 
 void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
-  Line& line = lines_[old];
+  Rest& rest = rest_[old];
   std::uint32_t form = findForm(old, pointer);
   if (form == kNoForm) {
-    const bool first = line.lastForm == kNoForm;
+    const bool first = rest.lastForm == kNoForm;
     form = addForm(old, pointer, kNoForm);
-    line.carriedOverOnly = first;
+    rest.carriedOverOnly = first;
   } else {
     // An edit met earlier went to the same record: its records so far are
     // the form's.
-    line.unchanged = forms_[form].records;
+    const Refs& records = forms_[form].records;
+    counts_[old].unchanged = {records.count, records.last};
+    rest.unchanged = records.first;
   }
-  forms_[form].inLine = true;
-  line.unchangedPointer = pointer;
+  forms_[form].isCarriedOver = true;
+  unchangedPointers_[old] = pointer;
 }
 
 std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const NameText& name) {
@@ -71,20 +83,22 @@ std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const N
 }
 
 void NameUses::moveInto(NamePointer old, OldNameUse& use, const OldNameFile& oldNames) {
-  const Line& line = lines_[old];
-  use.records = line.records.recordRefs();
+  const Counts& counts = counts_[old];
+  const Rest& rest = rest_[old];
+  use.records = recordRefs(counts.records, rest.records);
   if (!emptied_.empty()) use.emptied = emptied_[old];
-  if (line.carriedOverOnly) {
-    use.forms.push_back({line.unchangedPointer, visibleStoredName(oldNames.readNameText(old)),
-                         line.lastForm, line.unchanged.recordRefs()});
+  if (rest.carriedOverOnly) {
+    use.forms.push_back({unchangedPointers_[old], visibleStoredName(oldNames.readNameText(old)),
+                         rest.lastForm, recordRefs(counts.unchanged, rest.unchanged)});
     return;
   }
-  for (std::uint32_t f = line.lastForm; f != kNoForm; f = forms_[f].earlier) {
+  for (std::uint32_t f = rest.lastForm; f != kNoForm; f = forms_[f].earlier) {
     const Form& form = forms_[f];
     std::string text = form.text == kNoForm ? visibleStoredName(oldNames.readNameText(old))
                                             : std::move(texts_[form.text]);
-    const Refs& records = form.inLine ? line.unchanged : form.records;
-    use.forms.push_back({form.newRecord, std::move(text), f, records.recordRefs()});
+    const RecordRefs records = form.isCarriedOver ? recordRefs(counts.unchanged, rest.unchanged)
+                                                  : form.records.recordRefs();
+    use.forms.push_back({form.newRecord, std::move(text), f, records});
   }
   std::reverse(use.forms.begin(), use.forms.end());
 }

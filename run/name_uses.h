@@ -2,13 +2,15 @@
 // while they run, and moved into the change log's OldNameUse entries once
 // they are over.
 //
-// A slot that carries its name over unchanged touches only the line of its
-// old name: the records that use the name, the records of the form it is
-// carried over in, and the new record that form went to, one 64-byte line
-// by old record number. The other forms of a name, the ones the edits made,
-// are kept in one array by form number (the order forms were first met over
-// the whole run), so that a pass never follows a pointer to a name's own
-// list, and no form's text is made before the passes are over.
+// A slot that carries its name over unchanged touches, of its old name,
+// the counts of the records that use it and of the form it is carried over
+// in (16 bytes: those of every name of a file fit in 1 MiB) and the new
+// record that form went to (2 bytes); the first five records of each are
+// written apart, only while there are fewer. The other forms of a name, the
+// ones the edits made, are kept in one array by form number (the order
+// forms were first met over the whole run), so that a pass never follows a
+// pointer to a name's own list, and no form's text is made before the
+// passes are over.
 #ifndef TRESKAVINE_RUN_NAME_USES_H_
 #define TRESKAVINE_RUN_NAME_USES_H_
 
@@ -37,17 +39,21 @@ class NameUses {
   explicit NameUses(std::size_t oldNameCount);
 
   // The record in hand, `record` as RecordRefs count it, uses old name `old`.
-  void countRecord(NamePointer old, std::uint32_t record) { lines_[old].records.add(record); }
+  void countRecord(NamePointer old, std::uint32_t record) {
+    add(counts_[old].records, rest_[old].records, record);
+  }
 
   // The new record that old name `old` goes to when carried over unchanged;
   // 0 until carriedOverTo() set it.
-  NamePointer unchangedPointer(NamePointer old) const { return lines_[old].unchangedPointer; }
+  NamePointer unchangedPointer(NamePointer old) const { return unchangedPointers_[old]; }
   // Old name `old`, as it is stored, goes to new record `pointer`: its form
   // for that record, found or made, becomes the one countUnchanged() counts in.
   // REQUIRES: pointer != 0, and unchangedPointer(old) == 0.
   void carriedOverTo(NamePointer old, NamePointer pointer);
   // REQUIRES: unchangedPointer(old) != 0.
-  void countUnchanged(NamePointer old, std::uint32_t record) { lines_[old].unchanged.add(record); }
+  void countUnchanged(NamePointer old, std::uint32_t record) {
+    add(counts_[old].unchanged, rest_[old].unchanged, record);
+  }
 
   // The form of old name `old` that went into new record `pointer` as
   // `name`, the edits' result: found or made, as its form number.
@@ -55,12 +61,16 @@ class NameUses {
   // REQUIRES: `form` is a form of `old`.
   void countForm(NamePointer old, std::uint32_t form, std::uint32_t record) {
     Form& f = forms_[form];
-    (f.inLine ? lines_[old].unchanged : f.records).add(record);
+    if (f.isCarriedOver) {
+      countUnchanged(old, record);
+    } else {
+      f.records.add(record);
+    }
   }
 
   // A use of `old` whose level four the USA removal emptied.
   void countEmptied(NamePointer old) {
-    if (emptied_.empty()) emptied_.resize(lines_.size());
+    if (emptied_.empty()) emptied_.resize(counts_.size());
     ++emptied_[old];
   }
 
@@ -91,25 +101,46 @@ class NameUses {
     RecordRefs recordRefs() const;
   };
 
-  // All that a slot carried over unchanged touches, and the way to the
-  // other forms of the name: 28 + 28 + 2 + 1 + 1 + 4 bytes.
-  struct alignas(64) Line {
-    Refs records;                      // every record that uses the old name
-    Refs unchanged;                    // the records of the form it is carried over in
-    NamePointer unchangedPointer = 0;  // the new record of that form
-    // The name's one form is the one it is carried over in (lastForm), as
-    // for most names: moveInto needs no more than the line.
-    bool carriedOverOnly = false;
-    std::uint8_t unused = 0;
-    std::uint32_t lastForm = kNoForm;  // its forms, through Form::earlier
+  // A RecordRefs kept in two parts: the count and the last record met,
+  // which every use touches, and the first five met, written only while
+  // there are fewer than five.
+  struct Count {
+    std::uint32_t count = 0;
+    std::uint32_t last = 0;
   };
-  static_assert(sizeof(Line) == 64);
+  using Shown = std::array<std::uint32_t, RecordRefs::kShown>;
+  static void add(Count& count, Shown& shown, std::uint32_t record) {
+    if (count.count != 0 && count.last == record) return;
+    if (count.count < RecordRefs::kShown) shown[count.count] = record;
+    ++count.count;
+    count.last = record;
+  }
+  static RecordRefs recordRefs(const Count& count, const Shown& shown);
+
+  // What a slot carried over unchanged counts in: the records that use the
+  // old name and those of the form it is carried over in, 8 + 8 bytes, so
+  // that the counts of every name of a file take 1 MiB.
+  struct alignas(16) Counts {
+    Count records;
+    Count unchanged;
+  };
+  static_assert(sizeof(Counts) == 16);
+
+  // The rest of an old name's tally.
+  struct Rest {
+    Shown records{};
+    Shown unchanged{};
+    std::uint32_t lastForm = kNoForm;  // its forms, through Form::earlier
+    // The name's one form is the one it is carried over in (lastForm), as
+    // for most names: moveInto needs no more than this and the counts.
+    bool carriedOverOnly = false;
+  };
 
   struct Form {
     NamePointer newRecord;
-    // Its records are those of the line of its old name (it is the form the
-    // name is carried over in), not `records`.
-    bool inLine;
+    // The form its old name is carried over in: its records are the name's
+    // `unchanged`, not `records`.
+    bool isCarriedOver;
     std::uint32_t earlier;  // the form of the same old name made before it, or kNoForm
     // The index of its text in texts_, or kNoForm for a form made by carrying
     // over, whose text is the old name's own and is made when the passes are over.
@@ -121,7 +152,10 @@ class NameUses {
   std::uint32_t findForm(NamePointer old, NamePointer pointer) const;
   std::uint32_t addForm(NamePointer old, NamePointer pointer, std::uint32_t text);
 
-  std::vector<Line> lines_;         // by old record number
+  // By old record number.
+  std::vector<Counts> counts_;
+  std::vector<NamePointer> unchangedPointers_;  // 0 until carriedOverTo()
+  std::vector<Rest> rest_;
   std::vector<Form> forms_;         // by form number
   std::vector<std::string> texts_;  // of the forms the edits made, as visibleStoredName gives it
   // By old record number; empty until a use is emptied, which only the USA
