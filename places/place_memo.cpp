@@ -11,8 +11,9 @@ PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
       slotRules_[layout->kind == RecordKind::kMarriage][i] = rules;
       std::uint32_t& set = ruleSetOf_[rules.code()];
       if (rules.any() && set == kNoEntry) {
-        set = static_cast<std::uint32_t>(entries_.size());
-        entries_.emplace_back(oldNames.recordCount() * kPlaceFactsCodes, kNoEntry);
+        set = static_cast<std::uint32_t>(ruleSets_.size());
+        const std::size_t width = factsCount(rules);
+        ruleSets_.push_back({width, std::vector(oldNames.recordCount() * width, kNoEntry)});
       }
     }
   }
@@ -51,8 +52,8 @@ PlaceFacts PlaceMemo::factsOf(RecordKind kind, int slot, std::span<const std::ui
 }
 
 PlaceMemo::Entry PlaceMemo::find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
-  std::uint32_t& entry =
-      entries_[ruleSetOf_[rules.code()]][std::size_t{old} * kPlaceFactsCodes + facts.code()];
+  RuleSet& set = ruleSets_[ruleSetOf_[rules.code()]];
+  std::uint32_t& entry = set.entries[std::size_t{old} * set.width + factsCode(rules, facts)];
   if (entry != kNoEntry) return {entry, false};
   entry = entryCount_++;
   return {entry, true};

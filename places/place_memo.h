@@ -6,8 +6,9 @@
 // The edit is a pure function of the three (places/slot_rules.h), so what a
 // number stands for never depends on the slot or record it was first met in.
 // Lookups are dense: per rule set in use (a run has a few), a row per old
-// record number with a cell for each code of the facts, so that a slot met
-// again costs one lookup, however many facts its name is met with.
+// record number with a cell for each of the facts that the rules read, so
+// that a slot met again costs one lookup, however many facts its name is met
+// with.
 #ifndef TRESKAVINE_PLACES_PLACE_MEMO_H_
 #define TRESKAVINE_PLACES_PLACE_MEMO_H_
 
@@ -52,9 +53,13 @@ class PlaceMemo {
   std::array<std::array<SlotRules, kIndividualSlots.size()>, 2> slotRules_{};
   // By SlotRules::code: the rule set's place in heads_, or kNoEntry.
   std::array<std::uint32_t, kSlotRulesCodes> ruleSetOf_{};
-  // Per rule set in use, at old record number * kPlaceFactsCodes + the code
-  // of the facts: the number of the entry, or kNoEntry.
-  std::vector<std::vector<std::uint32_t>> entries_;
+  // Per rule set in use, at old record number * factsCount + factsCode: the
+  // number of the entry, or kNoEntry.
+  struct RuleSet {
+    std::size_t width;
+    std::vector<std::uint32_t> entries;
+  };
+  std::vector<RuleSet> ruleSets_;
   std::uint32_t entryCount_ = 0;
   std::array<std::vector<char>, 2> classes_;  // 0 = not worked out yet
   std::vector<char> countries_;               // PlaceCountry + 1; 0 = not yet

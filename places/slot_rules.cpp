@@ -16,12 +16,14 @@ std::size_t SlotRules::code() const {
          static_cast<std::size_t>(usa);
 }
 
-std::size_t PlaceFacts::code() const {
-  const std::size_t aboveCode = above == UsPlaceClass::kState    ? 1
-                                : above == UsPlaceClass::kParish ? 2
-                                                                 : 0;
-  return aboveCode * 4 + static_cast<std::size_t>(country);
-}
+namespace {
+
+// The classes of the slot above that the county step tells apart, and the
+// countries.
+constexpr std::size_t kAboveClasses = 3;
+constexpr std::size_t kCountries = 4;
+
+}  // namespace
 
 SlotRules slotRulesOf(RecordKind kind, int slot, const EditChoices& choices) {
   SlotRules rules;
@@ -50,6 +52,19 @@ bool readsAbove(const SlotRules& rules) { return rules.county != CountyStep::kNo
 bool readsCountry(const SlotRules& rules) {
   return (rules.county != CountyStep::kNone && rules.countyAtLevelTwo) ||
          (rules.state != StateStep::kNone && rules.stateAtLevelThree);
+}
+
+std::size_t factsCount(const SlotRules& rules) {
+  return (readsAbove(rules) ? kAboveClasses : 1) * (readsCountry(rules) ? kCountries : 1);
+}
+
+std::size_t factsCode(const SlotRules& rules, const PlaceFacts& facts) {
+  const std::size_t above = !readsAbove(rules)                     ? 0
+                            : facts.above == UsPlaceClass::kState  ? 1
+                            : facts.above == UsPlaceClass::kParish ? 2
+                                                                   : 0;
+  if (!readsCountry(rules)) return above;
+  return above * kCountries + static_cast<std::size_t>(facts.country);
 }
 
 PlaceFacts factsRead(const SlotRules& rules, const PlaceFacts& facts) {

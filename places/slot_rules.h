@@ -55,16 +55,18 @@ struct PlaceFacts {
   // The country named at level four of the slot's place.
   PlaceCountry country = PlaceCountry::kNone;
 
-  // A number below kPlaceFactsCodes, different for different facts.
-  std::size_t code() const;
   bool operator==(const PlaceFacts&) const = default;
 };
-inline constexpr std::size_t kPlaceFactsCodes = 3 * 4;
 
 // Which facts the rules read: the class of the slot above for a county
 // step, the country for a county at level two or a state at level three.
 bool readsAbove(const SlotRules& rules);
 bool readsCountry(const SlotRules& rules);
+
+// How many different facts `rules` read, and the number of `facts` (as
+// factsRead gives them) among them, below factsCount(rules).
+std::size_t factsCount(const SlotRules& rules);
+std::size_t factsCode(const SlotRules& rules, const PlaceFacts& facts);
 
 // Of `facts`, only what `rules` read; the rest is kNone, so that slots that
 // differ only in what their rules do not read share one edit.
