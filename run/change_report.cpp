@@ -128,14 +128,26 @@ void writeHeading(ReportText& out, std::time_t when, const std::string& dataPath
   }
 }
 
-// The entries of a list with the names it is sorted by, each name
-// upper-cased once, as its entry is added.
+// The entries of a list with the names it is sorted by. Each name is copied
+// and upper-cased once, as its entry is added, so that sorting and writing
+// the names read them from one place.
 template <typename Item>
 class Listing {
  public:
+  struct Entry {
+    std::string_view name;
+    Item item;
+  };
+
   void add(std::string_view name, Item item) {
-    keys_.push_back({upper_.size(), name, keys_.size()});
+    Key key{0, names_.size(), name.size(), keys_.size()};
+    names_ += name;
     for (const char c : name) upper_ += upperCaseChar(c);
+    const std::string_view upper = std::string_view(upper_).substr(key.from);
+    for (std::size_t i = 0; i < sizeof key.head; ++i) {
+      key.head = key.head << 8 | (i < upper.size() ? static_cast<unsigned char>(upper[i]) : 0u);
+    }
+    keys_.push_back(key);
     items_.push_back(std::move(item));
   }
 
@@ -143,26 +155,34 @@ class Listing {
 
   // The entries, moved out, in the order a list shows them: by the name
   // upper-cased as the name key is (a to z), ties by the bytes, then in the
-  // order added.
-  std::vector<Item> sorted() {
-    const auto upperOf = [this](const Key& key) {
-      return std::string_view(upper_).substr(key.upperFrom, key.name.size());
+  // order added. Their names stay valid as long as the listing.
+  std::vector<Entry> sorted() {
+    const auto text = [](const std::string& texts, const Key& key) {
+      return std::string_view(texts).substr(key.from, key.size);
     };
     std::sort(keys_.begin(), keys_.end(), [&](const Key& a, const Key& b) {
-      return std::tuple(upperOf(a), a.name, a.added) < std::tuple(upperOf(b), b.name, b.added);
+      if (a.head != b.head) return a.head < b.head;
+      return std::tuple(text(upper_, a), text(names_, a), a.added) <
+             std::tuple(text(upper_, b), text(names_, b), b.added);
     });
-    std::vector<Item> sorted;
+    std::vector<Entry> sorted;
     sorted.reserve(items_.size());
-    for (const Key& key : keys_) sorted.push_back(std::move(items_[key.added]));
+    for (const Key& key : keys_) {
+      sorted.push_back({text(names_, key), std::move(items_[key.added])});
+    }
     return sorted;
   }
 
  private:
   struct Key {
-    std::size_t upperFrom;  // where its name starts in upper_
-    std::string_view name;
+    // The first eight bytes of the upper-cased name (NULs past its end) as a
+    // number that orders as they do: where two differ, the names do.
+    std::uint64_t head;
+    std::size_t from;  // where its name starts in names_ and upper_
+    std::size_t size;
     std::size_t added;
   };
+  std::string names_;
   std::string upper_;
   std::vector<Key> keys_;
   std::vector<Item> items_;
@@ -312,8 +332,9 @@ void writeEdits(ReportText& out, const ChangeLog& log) {
   for (std::size_t kind = 0; kind < byKind.size(); ++kind) {
     if (byKind[kind].empty()) continue;
     out << "\nNames changed by the " << kEditKindTitles[kind] << " edit\n";
-    for (const auto& [edit, records] : byKind[kind].sorted()) {
-      out << "  " << quoted(edit->before) << " -> " << quoted(edit->after);
+    for (const auto& [before, entry] : byKind[kind].sorted()) {
+      const auto& [edit, records] = entry;
+      out << "  " << quoted(before) << " -> " << quoted(edit->after);
       if (!edit->kept.empty()) out << ", kept as " << quoted(edit->kept);
       out << "  (" << recordsText(*records) << ")\n";
     }
@@ -345,8 +366,8 @@ void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& 
 
   if (!cut.empty()) {
     out << "\nNames cut to the 16 characters that a name record keeps\n";
-    for (const OldNameUse* use : cut.sorted()) {
-      out << "  " << quoted(use->stored) << " -> " << quoted(use->read) << "  ("
+    for (const auto& [stored, use] : cut.sorted()) {
+      out << "  " << quoted(stored) << " -> " << quoted(use->read) << "  ("
           << recordsText(use->records) << ")\n";
     }
   }
@@ -357,10 +378,10 @@ void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& 
   }
   if (!merges.empty()) {
     out << "\nOld names merged into the record of an earlier name (name before -> name kept)\n";
-    for (const MergedName* m : merges.sorted()) {
+    for (const auto& [stored, m] : merges.sorted()) {
       const OldNameUse& use = log.oldNames[m->oldRecord];
-      out << "  " << quoted(use.stored) << " -> " << quoted(log.newNames[m->newRecord])
-          << "  (with " << quoted(log.oldNames[m->firstOldRecord].stored) << ", "
+      out << "  " << quoted(stored) << " -> " << quoted(log.newNames[m->newRecord]) << "  (with "
+          << quoted(log.oldNames[m->firstOldRecord].stored) << ", "
           << kMergeCauseWords[static_cast<std::size_t>(m->cause)] << "; "
           << recordsText(use.forms[m->form].records) << ")\n";
     }
@@ -388,16 +409,18 @@ void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& 
   Listing<std::string> variantLines;
   for (const auto& [record, merged] : variants) {
     const std::string& kept = log.newNames[record];
-    Listing<std::string_view> spelt;
+    Listing<const NameForm*> spelt;
     std::vector<const RecordRefs*> records;
     std::size_t uses = 0;
     for (const NameForm* form : merged) {
-      if (form->text != kept) spelt.add(form->text, form->text);
+      if (form->text != kept) spelt.add(form->text, form);
       records.push_back(&form->records);
       uses += form->records.count;
     }
-    std::vector<std::string_view> spellings = spelt.sorted();
-    spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
+    std::vector<std::string_view> spellings;
+    for (const auto& entry : spelt.sorted()) {
+      if (spellings.empty() || entry.name != spellings.back()) spellings.push_back(entry.name);
+    }
     ReportText line;
     line << "  " << quoted(kept);
     for (const std::string_view spelling : spellings) line << ", " << quoted(spelling);
@@ -409,13 +432,13 @@ void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& 
   }
   if (!variantLines.empty()) {
     out << "\nCase variants that now share one record (the spelling kept first)\n";
-    for (const std::string& line : variantLines.sorted()) out << line << '\n';
+    for (const auto& entry : variantLines.sorted()) out << entry.item << '\n';
   }
 
   if (!forms.empty()) {
     out << "\nOld names kept in more than one form (an edit applied at some places only)\n";
-    for (const OldNameUse* use : forms.sorted()) {
-      out << "  " << quoted(use->stored) << " ->";
+    for (const auto& [stored, use] : forms.sorted()) {
+      out << "  " << quoted(stored) << " ->";
       for (std::size_t i = 0; i < use->forms.size(); ++i) {
         out << (i == 0 ? " " : ", ") << quoted(log.newNames[use->forms[i].newRecord]);
       }
@@ -425,7 +448,7 @@ void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& 
 
   if (!unused.empty()) {
     out << "\nUnused names dropped, in key order\n";
-    for (const OldNameUse* use : unused.sorted()) out << "  " << quoted(use->stored) << '\n';
+    for (const auto& entry : unused.sorted()) out << "  " << quoted(entry.name) << '\n';
   }
 }
 

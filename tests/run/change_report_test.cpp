@@ -268,20 +268,32 @@ TEST(ChangeReport, AnOldNameInTheRecordOfUsaIsACaseVariantOfIt) {
 }
 
 TEST(ChangeReport, ListsAreInKeyOrderWithTiesByTheBytes) {
-  DataFiles files;
-  files.names = testing::makeNameFileBytes({"b", "B", "a", "[", "Zed", "_x", "A"});
-  files.individuals.assign(92, 0);
-  appendRecord(files.individuals, makeIndividualRecord({{1, 7}}));
-  files.marriages.assign(28, 0);
-  NullProgress progress;
-  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
-  const std::string report = writeChangeReport(0, "/p/", EditChoices{}, result);
-  // Upper-cased a to z: "A" < "B" = "b" < "ZED" < "[" < "_X"; B before b by
-  // its byte.
-  EXPECT_TRUE(holds(report,
-                    "Unused names dropped, in key order\n  \"a\"\n  \"B\"\n  \"b\"\n  "
-                    "\"Zed\"\n  \"[\"\n  \"_x\"\n"))
-      << report;
+  const struct {
+    std::vector<std::string> names;  // the first one used, the others not
+    const char* listed;
+  } cases[] = {
+      // Upper-cased a to z: "A" < "B" = "b" < "ZED" < "[" < "_X"; B before b
+      // by its byte.
+      {{"A", "b", "B", "a", "[", "Zed", "_x"},
+       "  \"a\"\n  \"B\"\n  \"b\"\n  \"Zed\"\n  \"[\"\n  \"_x\"\n"},
+      // Names alike in their first eight characters, a shorter one first;
+      // bytes from 128 after the letters.
+      {{"A", "\x81", "Zed", "Ab\x81", "Abcdefghij", "ABCDEFGHIa", "abcdefgh", "Abcdefgh"},
+       "  \"Abcdefgh\"\n  \"abcdefgh\"\n  \"ABCDEFGHIa\"\n  \"Abcdefghij\"\n  \"Ab\xC3\xBC\"\n  "
+       "\"Zed\"\n  \"\xC3\xBC\"\n"},
+  };
+  for (const auto& c : cases) {
+    DataFiles files;
+    files.names = testing::makeNameFileBytes(c.names);
+    files.individuals.assign(92, 0);
+    appendRecord(files.individuals, makeIndividualRecord({{1, 1}}));
+    files.marriages.assign(28, 0);
+    NullProgress progress;
+    const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+    const std::string report = writeChangeReport(0, "/p/", EditChoices{}, result);
+    EXPECT_TRUE(holds(report, std::string("Unused names dropped, in key order\n") + c.listed))
+        << report;
+  }
 }
 
 TEST(ChangeReport, ListedNamesAreUtf8WithControlsShownAndPrintableAsciiKept) {
