@@ -48,10 +48,10 @@ std::uint32_t NameUses::findForm(NamePointer old, NamePointer pointer) const {
   return kNoForm;
 }
 
-std::uint32_t NameUses::addForm(NamePointer old, NamePointer pointer, std::uint32_t text) {
+std::uint32_t NameUses::addForm(NamePointer old, NamePointer pointer, std::uint32_t edit) {
   const auto number = static_cast<std::uint32_t>(forms_.size());
   Rest& rest = rest_[old];
-  forms_.push_back({pointer, false, rest.lastForm, text, {}});
+  forms_.push_back({pointer, false, rest.lastForm, edit});
   rest.lastForm = number;
   rest.carriedOverOnly = false;
   return number;
@@ -67,7 +67,7 @@ void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
   } else {
     // An edit met earlier went to the same record: its records so far are
     // the form's.
-    const Refs& records = forms_[form].records;
+    const Refs& records = edits_[forms_[form].edit].records;
     counts_[old].unchanged = {records.count, records.last};
     rest.unchanged = records.first;
   }
@@ -78,8 +78,8 @@ void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
 std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const NameText& name) {
   const std::uint32_t form = findForm(old, pointer);
   if (form != kNoForm) return form;
-  texts_.push_back(visibleStoredName(name));
-  return addForm(old, pointer, static_cast<std::uint32_t>(texts_.size() - 1));
+  edits_.push_back({visibleStoredName(name), {}});
+  return addForm(old, pointer, static_cast<std::uint32_t>(edits_.size() - 1));
 }
 
 void NameUses::moveInto(NamePointer old, OldNameUse& use, const OldNameFile& oldNames) {
@@ -94,10 +94,10 @@ void NameUses::moveInto(NamePointer old, OldNameUse& use, const OldNameFile& old
   }
   for (std::uint32_t f = rest.lastForm; f != kNoForm; f = forms_[f].earlier) {
     const Form& form = forms_[f];
-    std::string text = form.text == kNoForm ? visibleStoredName(oldNames.readNameText(old))
-                                            : std::move(texts_[form.text]);
+    std::string text = form.edit == kNoForm ? visibleStoredName(oldNames.readNameText(old))
+                                            : std::move(edits_[form.edit].text);
     const RecordRefs records = form.isCarriedOver ? recordRefs(counts.unchanged, rest.unchanged)
-                                                  : form.records.recordRefs();
+                                                  : edits_[form.edit].records.recordRefs();
     use.forms.push_back({form.newRecord, std::move(text), f, records});
   }
   std::reverse(use.forms.begin(), use.forms.end());

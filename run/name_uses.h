@@ -60,11 +60,11 @@ class NameUses {
   std::uint32_t editedForm(NamePointer old, NamePointer pointer, const NameText& name);
   // REQUIRES: `form` is a form of `old`.
   void countForm(NamePointer old, std::uint32_t form, std::uint32_t record) {
-    Form& f = forms_[form];
+    const Form& f = forms_[form];
     if (f.isCarriedOver) {
       countUnchanged(old, record);
     } else {
-      f.records.add(record);
+      edits_[f.edit].records.add(record);
     }
   }
 
@@ -139,25 +139,33 @@ class NameUses {
   struct Form {
     NamePointer newRecord;
     // The form its old name is carried over in: its records are the name's
-    // `unchanged`, not `records`.
+    // `unchanged`.
     bool isCarriedOver;
     std::uint32_t earlier;  // the form of the same old name made before it, or kNoForm
-    // The index of its text in texts_, or kNoForm for a form made by carrying
-    // over, whose text is the old name's own and is made when the passes are over.
-    std::uint32_t text;
+    // Its index in edits_ for a form that an edit made, else kNoForm: a form
+    // made by carrying over has the old name's own text, made when the
+    // passes are over.
+    std::uint32_t edit;
+  };
+  static_assert(sizeof(Form) == 12);
+
+  // A form that an edit made: its text as visibleStoredName gives it, and
+  // its records until it is the form its old name is carried over in.
+  struct EditedForm {
+    std::string text;
     Refs records;
   };
 
   // The form of `old` for new record `pointer`, kNoForm when there is none.
   std::uint32_t findForm(NamePointer old, NamePointer pointer) const;
-  std::uint32_t addForm(NamePointer old, NamePointer pointer, std::uint32_t text);
+  std::uint32_t addForm(NamePointer old, NamePointer pointer, std::uint32_t edit);
 
   // By old record number.
   std::vector<Counts> counts_;
   std::vector<NamePointer> unchangedPointers_;  // 0 until carriedOverTo()
   std::vector<Rest> rest_;
-  std::vector<Form> forms_;         // by form number
-  std::vector<std::string> texts_;  // of the forms the edits made, as visibleStoredName gives it
+  std::vector<Form> forms_;        // by form number
+  std::vector<EditedForm> edits_;  // by Form::edit
   // By old record number; empty until a use is emptied, which only the USA
   // removal does.
   std::vector<std::size_t> emptied_;
