@@ -1,5 +1,7 @@
 #include "places/place_memo.h"
 
+#include "places/usa_level_four.h"
+
 namespace treskavine {
 
 PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
@@ -9,6 +11,8 @@ PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
     for (std::size_t i = 0; i < layout->slots.size(); ++i) {
       const SlotRules rules = slotRulesOf(layout->kind, static_cast<int>(i + 1), choices);
       slotRules_[layout->kind == RecordKind::kMarriage][i] = rules;
+      usaFlags_[layout->kind == RecordKind::kMarriage][i] = static_cast<std::uint8_t>(
+          treskavine::usaFlagOf(layout->kind, static_cast<int>(i + 1), choices).value_or(0));
       std::uint32_t& set = ruleSetOf_[rules.code()];
       if (rules.any() && set == kNoEntry) {
         set = static_cast<std::uint32_t>(ruleSets_.size());

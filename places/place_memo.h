@@ -29,6 +29,11 @@ class PlaceMemo {
   const SlotRules& rulesOf(RecordKind kind, int slot) const {
     return slotRules_[kind == RecordKind::kMarriage][static_cast<std::size_t>(slot - 1)];
   }
+  // The USA flag that `slot` marks, as usaFlagOf gives it.
+  // REQUIRES: the rules of `slot` mark a place for the USA edit.
+  std::size_t usaFlagOf(RecordKind kind, int slot) const {
+    return usaFlags_[kind == RecordKind::kMarriage][static_cast<std::size_t>(slot - 1)];
+  }
 
   // placeFactsOf with the classes taken from the memo, then factsRead.
   PlaceFacts factsOf(RecordKind kind, int slot, std::span<const std::uint8_t> record,
@@ -51,6 +56,7 @@ class PlaceMemo {
 
   const OldNameFile& oldNames_;
   std::array<std::array<SlotRules, kIndividualSlots.size()>, 2> slotRules_{};
+  std::array<std::array<std::uint8_t, kIndividualSlots.size()>, 2> usaFlags_{};
   // By SlotRules::code: the rule set's place in heads_, or kNoEntry.
   std::array<std::uint32_t, kSlotRulesCodes> ruleSetOf_{};
   // Per rule set in use, at old record number * factsCount + factsCode: the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -61,7 +62,7 @@ class SlotRewriter {
         tree_(tree),
         log_(log),
         uses_(oldNames.recordCount()),
-        memo_(oldNames, choices) {
+        memo_(std::in_place, oldNames, choices) {
     log_.seededNames = tree.recordCount() - 1;
   }
 
@@ -86,7 +87,7 @@ class SlotRewriter {
         if (old == 0) continue;
         uses_.countRecord(old, record_);
         const int slot = static_cast<int>(i + 1);
-        const SlotRules& rules = memo_.rulesOf(layout.kind, slot);
+        const SlotRules& rules = memo_->rulesOf(layout.kind, slot);
         const NamePointer renumbered =
             rules.any() ? editedPointer(layout.kind, slot, rules, record, old, flags)
                         : pointerOf(old);
@@ -104,6 +105,10 @@ class SlotRewriter {
   // record used joined to a record the run put in itself when they are its
   // name, and the spellings of the new records.
   void finish() {
+    // What only the passes need goes first, so that the change log is built
+    // in the room it leaves.
+    memo_.reset();
+    outcomes_ = {};
     log_.oldNames.resize(oldNames_.recordCount());
     std::size_t order = uses_.formCount();
     std::vector<NameTree::Key> seededKeys;
@@ -182,15 +187,15 @@ class SlotRewriter {
     std::uint32_t form;  // else the number of the old name's form it counts in
   };
 
-  // REQUIRES: rules == memo_.rulesOf(kind, slot), and some rule takes the slot up.
+  // REQUIRES: rules == memo_->rulesOf(kind, slot), and some rule takes the slot up.
   NamePointer editedPointer(RecordKind kind, int slot, const SlotRules& rules,
                             std::span<const std::uint8_t> record, NamePointer old,
                             UsaFlags& flags) {
-    const PlaceFacts facts = memo_.factsOf(kind, slot, record, rules);
-    const PlaceMemo::Entry entry = memo_.find(old, rules, facts);
+    const PlaceFacts facts = memo_->factsOf(kind, slot, record, rules);
+    const PlaceMemo::Entry entry = memo_->find(old, rules, facts);
     if (entry.isNew) outcomes_.push_back(editOutcomeOf(old, rules, facts));
     const EditOutcome& outcome = outcomes_[entry.number];
-    if (outcome.marksPlace) flags.flags[*usaFlagOf(kind, slot, choices_)] = 'Y';
+    if (outcome.marksPlace) flags.flags[memo_->usaFlagOf(kind, slot)] = 'Y';
     if (emptiesLevelFour(rules, outcome)) {
       ++log_.usaEmptied[usaPlaceOf(kind, slot)];
       uses_.countEmptied(old);
@@ -259,7 +264,7 @@ class SlotRewriter {
   NameTree& tree_;
   ChangeLog& log_;
   NameUses uses_;
-  PlaceMemo memo_;
+  std::optional<PlaceMemo> memo_;      // for the passes
   std::vector<EditOutcome> outcomes_;  // by the memo's number
   std::uint32_t record_ = 0;           // the record in hand, as RecordRefs count it
 };
