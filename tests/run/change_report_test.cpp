@@ -267,6 +267,19 @@ TEST(ChangeReport, AnOldNameInTheRecordOfUsaIsACaseVariantOfIt) {
   expectFiguresAddUp(result);
 }
 
+// The report of a run without edits on a name file of `names` where one
+// individual uses the first and no record the others.
+std::string reportWithFirstNameUsed(const std::vector<std::string>& names) {
+  DataFiles files;
+  files.names = testing::makeNameFileBytes(names);
+  files.individuals.assign(92, 0);
+  appendRecord(files.individuals, makeIndividualRecord({{1, 1}}));
+  files.marriages.assign(28, 0);
+  NullProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
+  return writeChangeReport(0, "/p/", EditChoices{}, result);
+}
+
 TEST(ChangeReport, ListsAreInKeyOrderWithTiesByTheBytes) {
   const struct {
     std::vector<std::string> names;  // the first one used, the others not
@@ -283,28 +296,15 @@ TEST(ChangeReport, ListsAreInKeyOrderWithTiesByTheBytes) {
        "\"Zed\"\n  \"\xC3\xBC\"\n"},
   };
   for (const auto& c : cases) {
-    DataFiles files;
-    files.names = testing::makeNameFileBytes(c.names);
-    files.individuals.assign(92, 0);
-    appendRecord(files.individuals, makeIndividualRecord({{1, 1}}));
-    files.marriages.assign(28, 0);
-    NullProgress progress;
-    const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
-    const std::string report = writeChangeReport(0, "/p/", EditChoices{}, result);
+    const std::string report = reportWithFirstNameUsed(c.names);
     EXPECT_TRUE(holds(report, std::string("Unused names dropped, in key order\n") + c.listed))
         << report;
   }
 }
 
 TEST(ChangeReport, ListedNamesAreUtf8WithControlsShownAndPrintableAsciiKept) {
-  DataFiles files;
-  files.names = testing::makeNameFileBytes({"Used", "M\x81ller", "A\x7F", "B~ x", "C\x1F"});
-  files.individuals.assign(92, 0);
-  appendRecord(files.individuals, makeIndividualRecord({{1, 1}}));
-  files.marriages.assign(28, 0);
-  NullProgress progress;
-  const RebuildResult result = rebuildDataFiles(files, EditChoices{}, progress);
-  const std::string report = writeChangeReport(0, "/p/", EditChoices{}, result);
+  const std::string report =
+      reportWithFirstNameUsed({"Used", "M\x81ller", "A\x7F", "B~ x", "C\x1F"});
   EXPECT_TRUE(holds(report,
                     "Unused names dropped, in key order\n  \"A\\x7F\"\n  \"B~ x\"\n  \"C\\x1F\"\n  "
                     "\"M\xC3\xBCller\"\n"))
