@@ -283,16 +283,10 @@ DataFiles newFiles() {
   return files;
 }
 
-void writeDataFiles(const TempDirectory& dir, const DataFiles& files) {
-  dir.write("NAME2.DAT", files.names);
-  dir.write("INDIV2.DAT", files.individuals);
-  dir.write("MARR2.DAT", files.marriages);
-}
-
 const std::vector<std::uint8_t> kAlpha = {'i', 'n', 'd', 'e', 'x'};
 
 void writeOldSet(const TempDirectory& dir) {
-  writeDataFiles(dir, oldFiles());
+  testing::writeDataFiles(dir, oldFiles());
   dir.write("ALPHA.DAT", kAlpha);
 }
 
