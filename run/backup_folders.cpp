@@ -81,17 +81,27 @@ std::string readReport(FileSystem& fileSystem, int folder, const std::string& na
   return std::string(bytes.begin(), bytes.end());
 }
 
+// One backup folder of `directory`, opened, with the names of its entries.
+struct OpenedFolder {
+  OpenedFile handle;
+  std::vector<std::string> entries;
+};
+OpenedFolder openFolder(FileSystem& fileSystem, int directory, const std::string& name) {
+  OpenedFile opened = openFile(fileSystem, directory, name, O_RDONLY | O_DIRECTORY);
+  if (opened.error != 0)
+    fail(opened.error, LocationSubject::kBackupFolder, LocationOperation::kOpen);
+  Outcome<std::vector<std::string>> entries = fileSystem.listDirectory(opened.descriptor.get());
+  if (!entries.ok()) fail(entries.error, LocationSubject::kBackupFolder, LocationOperation::kList);
+  return {std::move(opened), std::move(entries.value)};
+}
+
 // Looks into one backup folder: its choices and its sizes.
 BackupFolder describeFolder(FileSystem& fileSystem, int directory, const std::string& name,
                             const std::set<FileIdentity>& dataFiles) {
   BackupFolder folder{name, "?"};
-  OpenedFile opened = openFile(fileSystem, directory, name, O_RDONLY | O_DIRECTORY);
-  if (opened.error != 0)
-    fail(opened.error, LocationSubject::kBackupFolder, LocationOperation::kOpen);
-  const int held = opened.descriptor.get();
-  const Outcome<std::vector<std::string>> entries = fileSystem.listDirectory(held);
-  if (!entries.ok()) fail(entries.error, LocationSubject::kBackupFolder, LocationOperation::kList);
-  for (const std::string& entry : entries.value) {
+  OpenedFolder opened = openFolder(fileSystem, directory, name);
+  const int held = opened.handle.descriptor.get();
+  for (const std::string& entry : opened.entries) {
     const std::optional<FileStatus> status = regularFileStatus(fileSystem, held, entry);
     if (!status) continue;
     if (dataFiles.count({status->device, status->fileId}) != 0) {
@@ -166,20 +176,16 @@ std::set<std::string> namedByJournal(FileSystem& fileSystem, int directory) {
 // when the folder was left.
 std::optional<std::uint64_t> removeFolder(FileSystem& fileSystem, int directory,
                                           const std::string& name) {
-  OpenedFile opened = openFile(fileSystem, directory, name, O_RDONLY | O_DIRECTORY);
-  if (opened.error != 0)
-    fail(opened.error, LocationSubject::kBackupFolder, LocationOperation::kOpen);
-  const int held = opened.descriptor.get();
-  const Outcome<std::vector<std::string>> entries = fileSystem.listDirectory(held);
-  if (!entries.ok()) fail(entries.error, LocationSubject::kBackupFolder, LocationOperation::kList);
+  OpenedFolder opened = openFolder(fileSystem, directory, name);
+  const int held = opened.handle.descriptor.get();
   std::uint64_t bytes = 0;
-  for (const std::string& entry : entries.value) {
+  for (const std::string& entry : opened.entries) {
     const Outcome<FileStatus> status = fileSystem.statusAt(held, entry);
     if (!status.ok()) fail(status.error, LocationSubject::kBackupFile, LocationOperation::kStatus);
     if (!status.value.regular && !status.value.link) return std::nullopt;
     bytes += status.value.regular ? status.value.size : 0;
   }
-  for (const std::string& entry : entries.value) {
+  for (const std::string& entry : opened.entries) {
     if (const int error = fileSystem.unlinkAt(held, entry); error != 0) {
       fail(error, LocationSubject::kBackupFile, LocationOperation::kUnlink);
     }
@@ -187,7 +193,7 @@ std::optional<std::uint64_t> removeFolder(FileSystem& fileSystem, int directory,
   if (const int error = fileSystem.sync(held); error != 0) {
     fail(error, LocationSubject::kBackupFolder, LocationOperation::kSync);
   }
-  if (const int error = opened.descriptor.close(); error != 0) {
+  if (const int error = opened.handle.descriptor.close(); error != 0) {
     fail(error, LocationSubject::kBackupFolder, LocationOperation::kClose);
   }
   if (const int error = fileSystem.removeDirectoryAt(directory, name); error != 0) {

@@ -54,13 +54,7 @@ class ReportText {
   }
   ReportText& operator<<(Quoted quoted) {
     text_ += '"';
-    // Most names are plain printable ASCII, which stays as it is.
-    if (std::all_of(quoted.name.begin(), quoted.name.end(),
-                    [](char c) { return c >= ' ' && c < '\x7F'; })) {
-      text_ += quoted.name;
-    } else {
-      text_ += codePage437ToUtf8(quoted.name);
-    }
+    appendCodePage437AsUtf8(text_, quoted.name);
     text_ += '"';
     return *this;
   }

@@ -29,6 +29,11 @@ constexpr std::uint16_t kUpperHalf[128] = {
 std::string codePage437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
+  appendCodePage437AsUtf8(out, bytes);
+  return out;
+}
+
+void appendCodePage437AsUtf8(std::string& out, std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 128) {
@@ -41,7 +46,6 @@ std::string codePage437ToUtf8(std::string_view bytes) {
       out += c;
     }
   }
-  return out;
 }
 
 }  // namespace treskavine

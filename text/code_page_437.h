@@ -12,6 +12,8 @@ namespace treskavine {
 // code page 437 character, and control characters (0 to 31 and 127) are
 // shown as \xNN so that a report line never hides one.
 std::string codePage437ToUtf8(std::string_view bytes);
+// The same, appended to `out`.
+void appendCodePage437AsUtf8(std::string& out, std::string_view bytes);
 
 }  // namespace treskavine
 
