@@ -17,8 +17,7 @@ std::string visibleStoredName(const NameText& name) {
 
 NameUses::NameUses(std::size_t oldNameCount) {
   const std::size_t reached = std::min<std::size_t>(oldNameCount, std::size_t{kMaxNamePointer} + 1);
-  counts_.resize(reached);
-  unchangedPointers_.resize(reached);
+  hot_.resize(reached);
   rest_.resize(reached);
   // Most names are carried over in one form: room for those, reserved
   // only, so that no form is copied as the array grows.
@@ -68,11 +67,12 @@ void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
     // An edit met earlier went to the same record: its records so far are
     // the form's.
     const Refs& records = edits_[forms_[form].edit].records;
-    counts_[old].unchanged = {records.count, records.last};
-    rest.unchanged = records.first;
+    hot_[old].apart = true;
+    rest.unchanged = {records.count, records.last};
+    rest.unchangedShown = records.first;
   }
   forms_[form].isCarriedOver = true;
-  unchangedPointers_[old] = pointer;
+  hot_[old].unchangedPointer = pointer;
 }
 
 std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const NameText& name) {
@@ -83,21 +83,20 @@ std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const N
 }
 
 void NameUses::moveInto(NamePointer old, OldNameUse& use, const OldNameFile& oldNames) {
-  const Counts& counts = counts_[old];
   const Rest& rest = rest_[old];
-  use.records = recordRefs(counts.records, rest.records);
+  use.records = recordRefs(hot_[old].records, rest.records);
   if (!emptied_.empty()) use.emptied = emptied_[old];
   if (rest.carriedOverOnly) {
-    use.forms.push_back({unchangedPointers_[old], visibleStoredName(oldNames.readNameText(old)),
-                         rest.lastForm, recordRefs(counts.unchanged, rest.unchanged)});
+    use.forms.push_back({hot_[old].unchangedPointer, visibleStoredName(oldNames.readNameText(old)),
+                         rest.lastForm, unchangedRefs(old)});
     return;
   }
   for (std::uint32_t f = rest.lastForm; f != kNoForm; f = forms_[f].earlier) {
     const Form& form = forms_[f];
     std::string text = form.edit == kNoForm ? visibleStoredName(oldNames.readNameText(old))
                                             : std::move(edits_[form.edit].text);
-    const RecordRefs records = form.isCarriedOver ? recordRefs(counts.unchanged, rest.unchanged)
-                                                  : edits_[form.edit].records.recordRefs();
+    const RecordRefs records =
+        form.isCarriedOver ? unchangedRefs(old) : edits_[form.edit].records.recordRefs();
     use.forms.push_back({form.newRecord, std::move(text), f, records});
   }
   std::reverse(use.forms.begin(), use.forms.end());

@@ -2,13 +2,15 @@
 // while they run, and moved into the change log's OldNameUse entries once
 // they are over.
 //
-// A slot that carries its name over unchanged touches, of its old name,
-// the counts of the records that use it and of the form it is carried over
-// in (16 bytes: those of every name of a file fit in 1 MiB) and the new
-// record that form went to (2 bytes); the first five records of each are
-// written apart, only while there are fewer. The other forms of a name, the
-// ones the edits made, are kept in one array by form number (the order
-// forms were first met over the whole run), so that a pass never follows a
+// A slot touches, of its old name, the count and last record of the records
+// that use it (8 bytes: those of every name of a file fit in 512 KiB) and
+// the new record its carried-over form went to (2 bytes); the first five
+// records are written apart, only while there are fewer. As long as every
+// use of a name was carried over unchanged, the records of that form are
+// the name's own, and are not counted twice: they are counted apart from
+// the first use that went elsewhere. The other forms of a name, the ones
+// the edits made, are kept in one array by form number (the order forms
+// were first met over the whole run), so that a pass never follows a
 // pointer to a name's own list, and no form's text is made before the
 // passes are over.
 #ifndef TRESKAVINE_RUN_NAME_USES_H_
@@ -38,41 +40,50 @@ class NameUses {
   // min(oldNameCount, 65536) - 1.
   explicit NameUses(std::size_t oldNameCount);
 
-  // The record in hand, `record` as RecordRefs count it, uses old name `old`.
-  void countRecord(NamePointer old, std::uint32_t record) {
-    add(counts_[old].records, rest_[old].records, record);
-  }
-
   // The new record that old name `old` goes to when carried over unchanged;
   // 0 until carriedOverTo() set it.
-  NamePointer unchangedPointer(NamePointer old) const { return unchangedPointers_[old]; }
+  NamePointer unchangedPointer(NamePointer old) const { return hot_[old].unchangedPointer; }
   // Old name `old`, as it is stored, goes to new record `pointer`: its form
   // for that record, found or made, becomes the one countUnchanged() counts in.
   // REQUIRES: pointer != 0, and unchangedPointer(old) == 0.
   void carriedOverTo(NamePointer old, NamePointer pointer);
+
+  // Asks for what a use of old name `old` touches to be brought into the
+  // cache, ahead of the use.
+  void prefetch(NamePointer old) const { __builtin_prefetch(&hot_[old]); }
+
+  // Each use of an old name is counted by one of the three below: the
+  // record in hand, `record` as RecordRefs count it, uses `old` ...
+  // ... carried over unchanged.
   // REQUIRES: unchangedPointer(old) != 0.
   void countUnchanged(NamePointer old, std::uint32_t record) {
-    add(counts_[old].unchanged, rest_[old].unchanged, record);
+    Hot& hot = hot_[old];
+    add(hot.records, rest_[old].records, record);
+    if (hot.apart) add(rest_[old].unchanged, rest_[old].unchangedShown, record);
   }
-
-  // The form of old name `old` that went into new record `pointer` as
-  // `name`, the edits' result: found or made, as its form number.
-  std::uint32_t editedForm(NamePointer old, NamePointer pointer, const NameText& name);
+  // ... in `form`, which an edit made.
   // REQUIRES: `form` is a form of `old`.
   void countForm(NamePointer old, std::uint32_t form, std::uint32_t record) {
     const Form& f = forms_[form];
     if (f.isCarriedOver) {
       countUnchanged(old, record);
-    } else {
-      edits_[f.edit].records.add(record);
+      return;
     }
+    countApart(old);
+    add(hot_[old].records, rest_[old].records, record);
+    edits_[f.edit].records.add(record);
   }
-
-  // A use of `old` whose level four the USA removal emptied.
-  void countEmptied(NamePointer old) {
-    if (emptied_.empty()) emptied_.resize(counts_.size());
+  // ... at a level four that the USA removal emptied.
+  void countEmptied(NamePointer old, std::uint32_t record) {
+    countApart(old);
+    add(hot_[old].records, rest_[old].records, record);
+    if (emptied_.empty()) emptied_.resize(hot_.size());
     ++emptied_[old];
   }
+
+  // The form of old name `old` that went into new record `pointer` as
+  // `name`, the edits' result: found or made, as its form number.
+  std::uint32_t editedForm(NamePointer old, NamePointer pointer, const NameText& name);
 
   // Forms made so far: the number the next one gets.
   std::size_t formCount() const { return forms_.size(); }
@@ -117,24 +128,42 @@ class NameUses {
   }
   static RecordRefs recordRefs(const Count& count, const Shown& shown);
 
-  // What a slot carried over unchanged counts in: the records that use the
-  // old name and those of the form it is carried over in, 8 + 8 bytes, so
-  // that the counts of every name of a file take 1 MiB.
-  struct alignas(16) Counts {
-    Count records;
-    Count unchanged;
+  // What every use of an old name touches: 12 bytes, so that those of
+  // every name of a file take 768 KiB.
+  struct Hot {
+    Count records;                     // the records that use the name
+    NamePointer unchangedPointer = 0;  // 0 until carriedOverTo()
+    // Set at the first use that is not carried over unchanged: until then
+    // the records of the carried-over form are `records` itself.
+    bool apart = false;
   };
-  static_assert(sizeof(Counts) == 16);
+  static_assert(sizeof(Hot) == 12);
 
   // The rest of an old name's tally.
   struct Rest {
     Shown records{};
-    Shown unchanged{};
+    Count unchanged;  // once apart
+    Shown unchangedShown{};
     std::uint32_t lastForm = kNoForm;  // its forms, through Form::earlier
     // The name's one form is the one it is carried over in (lastForm), as
     // for most names: moveInto needs no more than this and the counts.
     bool carriedOverOnly = false;
   };
+
+  // Before a use that the carried-over form does not count: the records
+  // so far are all the form's.
+  void countApart(NamePointer old) {
+    Hot& hot = hot_[old];
+    if (hot.apart) return;
+    hot.apart = true;
+    rest_[old].unchanged = hot.records;
+    rest_[old].unchangedShown = rest_[old].records;
+  }
+  RecordRefs unchangedRefs(NamePointer old) const {
+    const Rest& rest = rest_[old];
+    return hot_[old].apart ? recordRefs(rest.unchanged, rest.unchangedShown)
+                           : recordRefs(hot_[old].records, rest.records);
+  }
 
   struct Form {
     NamePointer newRecord;
@@ -161,8 +190,7 @@ class NameUses {
   std::uint32_t addForm(NamePointer old, NamePointer pointer, std::uint32_t edit);
 
   // By old record number.
-  std::vector<Counts> counts_;
-  std::vector<NamePointer> unchangedPointers_;  // 0 until carriedOverTo()
+  std::vector<Hot> hot_;
   std::vector<Rest> rest_;
   std::vector<Form> forms_;        // by form number
   std::vector<EditedForm> edits_;  // by Form::edit

@@ -81,11 +81,18 @@ class SlotRewriter {
       }
       ++(individuals ? log_.individualsProcessed : log_.marriagesProcessed);
       record_ = static_cast<std::uint32_t>(n) | (individuals ? 0 : kMarriageRecordBit);
+      if (n + 1 < count) {
+        // The names of the next record are met in no order: their tallies
+        // are fetched while this one is done.
+        const std::uint8_t* next = record.data() + layout.recordSize;
+        for (const SlotOffsets& offsets : layout.slots) {
+          uses_.prefetch(decodeNamePointer(next[offsets.low], next[offsets.high]));
+        }
+      }
       for (std::size_t i = 0; i < layout.slots.size(); ++i) {
         const SlotOffsets offsets = layout.slots[i];
         const NamePointer old = decodeNamePointer(record[offsets.low], record[offsets.high]);
         if (old == 0) continue;
-        uses_.countRecord(old, record_);
         const int slot = static_cast<int>(i + 1);
         const SlotRules& rules = memo_->rulesOf(layout.kind, slot);
         const NamePointer renumbered =
@@ -198,7 +205,7 @@ class SlotRewriter {
     if (outcome.marksPlace) flags.flags[memo_->usaFlagOf(kind, slot)] = 'Y';
     if (emptiesLevelFour(rules, outcome)) {
       ++log_.usaEmptied[usaPlaceOf(kind, slot)];
-      uses_.countEmptied(old);
+      uses_.countEmptied(old, record_);
       return 0;
     }
     if (outcome.unchanged) return pointerOf(old);

@@ -77,23 +77,74 @@ TEST(NameUses, EditedAndCarriedOverUsesOfOneRecordAreOneForm) {
 TEST(NameUses, RecordsAndEmptiedUsesOfAName) {
   const OldNameFile file = makeOldNameFile({"Ames", "Bloom", "Carr"});
   NameUses tally(file.recordCount());
+  tally.carriedOverTo(2, 1);
   for (std::uint32_t record = 1; record <= 70000; ++record) {
-    tally.countRecord(2, record);
-    tally.countRecord(2, record);
+    tally.countUnchanged(2, record);
+    tally.countUnchanged(2, record);
   }
-  tally.countRecord(3, 4 | kMarriageRecordBit);
-  tally.countEmptied(3);
-  tally.countEmptied(3);
+  tally.countEmptied(3, 4 | kMarriageRecordBit);
+  tally.countEmptied(3, 4 | kMarriageRecordBit);
 
   const std::vector<OldNameUse> uses = movedOut(tally, file);
   EXPECT_EQ(uses[1].records.count, 0u);
   EXPECT_TRUE(uses[1].forms.empty());
   EXPECT_EQ(uses[2].records.count, 70000u);
   EXPECT_EQ(shown(uses[2].records), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(uses[2].forms.size(), 1u);
+  EXPECT_EQ(uses[2].forms[0].records.count, 70000u);
   EXPECT_EQ(uses[2].emptied, 0u);
   EXPECT_EQ(shown(uses[3].records), (std::vector<std::uint32_t>{4 | kMarriageRecordBit}));
   EXPECT_EQ(uses[3].emptied, 2u);
   EXPECT_TRUE(uses[3].forms.empty());
+}
+
+// While every use of a name is carried over, its carried-over form's
+// records are the name's; from the first use that goes elsewhere they are
+// counted apart, holding each record that a carried-over use reached, in
+// whichever order the slots of one record come.
+TEST(NameUses, CarriedOverRecordsAreCountedApartFromTheFirstOtherUse) {
+  const OldNameFile file = makeOldNameFile({"Ames", "Bloom", "Carr"});
+  NameUses tally(file.recordCount());
+
+  // Name 1: the edit in a record that a carry-over reached before it and in
+  // one where it comes first.
+  tally.carriedOverTo(1, 5);
+  tally.countUnchanged(1, 10);
+  const std::uint32_t edited = tally.editedForm(1, 7, nameText("AMES"));
+  tally.countForm(1, edited, 10);
+  tally.countForm(1, edited, 11);
+  tally.countUnchanged(1, 11);
+  tally.countUnchanged(1, 12);
+
+  // Name 2: a record that only the edit reaches lies between carry-overs.
+  tally.carriedOverTo(2, 6);
+  tally.countUnchanged(2, 20);
+  tally.countForm(2, tally.editedForm(2, 8, nameText("BLOOM")), 21);
+  tally.countUnchanged(2, 22);
+
+  // Name 3: the same with a level four that the USA removal emptied.
+  tally.carriedOverTo(3, 9);
+  tally.countUnchanged(3, 30);
+  tally.countEmptied(3, 31);
+  tally.countUnchanged(3, 32);
+
+  const std::vector<OldNameUse> uses = movedOut(tally, file);
+  const std::vector<std::uint32_t> ames{10, 11, 12};
+  EXPECT_EQ(shown(uses[1].records), ames);
+  ASSERT_EQ(uses[1].forms.size(), 2u);
+  EXPECT_EQ(shown(uses[1].forms[0].records), ames);
+  EXPECT_EQ(shown(uses[1].forms[1].records), (std::vector<std::uint32_t>{10, 11}));
+
+  EXPECT_EQ(shown(uses[2].records), (std::vector<std::uint32_t>{20, 21, 22}));
+  ASSERT_EQ(uses[2].forms.size(), 2u);
+  EXPECT_EQ(shown(uses[2].forms[0].records), (std::vector<std::uint32_t>{20, 22}));
+  EXPECT_EQ(uses[2].forms[0].records.count, 2u);
+  EXPECT_EQ(shown(uses[2].forms[1].records), (std::vector<std::uint32_t>{21}));
+
+  EXPECT_EQ(shown(uses[3].records), (std::vector<std::uint32_t>{30, 31, 32}));
+  EXPECT_EQ(uses[3].emptied, 1u);
+  ASSERT_EQ(uses[3].forms.size(), 1u);
+  EXPECT_EQ(shown(uses[3].forms[0].records), (std::vector<std::uint32_t>{30, 32}));
 }
 
 }  // namespace
