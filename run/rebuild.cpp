@@ -72,6 +72,8 @@ class SlotRewriter {
     const std::size_t count = recordsIn(bytes, layout.recordSize);
     const bool individuals = layout.kind == RecordKind::kIndividual;
     UsaFlags flags;
+    const std::size_t ahead =
+        std::max<std::size_t>(1, kIndividualSlots.size() / layout.slots.size());
     for (std::size_t n = 1; n < count; ++n) {
       report(static_cast<std::uint32_t>(n));
       const std::span<std::uint8_t> record(bytes.data() + n * layout.recordSize, layout.recordSize);
@@ -81,10 +83,10 @@ class SlotRewriter {
       }
       ++(individuals ? log_.individualsProcessed : log_.marriagesProcessed);
       record_ = static_cast<std::uint32_t>(n) | (individuals ? 0 : kMarriageRecordBit);
-      if (n + 1 < count) {
-        // The names of the next record are met in no order: their tallies
-        // are fetched while this one is done.
-        const std::uint8_t* next = record.data() + layout.recordSize;
+      // The names of a record are met in no order: the tallies of those some
+      // twenty slots on are fetched while this record is done.
+      if (n + ahead < count) {
+        const std::uint8_t* next = record.data() + ahead * layout.recordSize;
         for (const SlotOffsets& offsets : layout.slots) {
           uses_.prefetch(decodeNamePointer(next[offsets.low], next[offsets.high]));
         }
