@@ -52,8 +52,18 @@ std::uint32_t NameUses::addForm(NamePointer old, NamePointer pointer, std::uint3
   Rest& rest = rest_[old];
   forms_.push_back({pointer, false, rest.lastForm, edit});
   rest.lastForm = number;
-  rest.carriedOverOnly = false;
+  hot_[old].carriedOverOnly = false;
   return number;
+}
+
+void NameUses::setApart(NamePointer old, const Count& unchanged, const Shown& shown) {
+  Rest& rest = rest_[old];
+  if (!hot_[old].apart) {
+    hot_[old].apart = true;
+    rest.apart = static_cast<std::uint32_t>(aparts_.size());
+    aparts_.emplace_back();
+  }
+  aparts_[rest.apart] = {unchanged, shown};
 }
 
 void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
@@ -62,14 +72,12 @@ void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
   if (form == kNoForm) {
     const bool first = rest.lastForm == kNoForm;
     form = addForm(old, pointer, kNoForm);
-    rest.carriedOverOnly = first;
+    hot_[old].carriedOverOnly = first;
   } else {
     // An edit met earlier went to the same record: its records so far are
     // the form's.
     const Refs& records = edits_[forms_[form].edit].records;
-    hot_[old].apart = true;
-    rest.unchanged = {records.count, records.last};
-    rest.unchangedShown = records.first;
+    setApart(old, {records.count, records.last}, records.first);
   }
   forms_[form].isCarriedOver = true;
   hot_[old].unchangedPointer = pointer;
@@ -86,7 +94,7 @@ void NameUses::moveInto(NamePointer old, OldNameUse& use, const OldNameFile& old
   const Rest& rest = rest_[old];
   use.records = recordRefs(hot_[old].records, rest.records);
   if (!emptied_.empty()) use.emptied = emptied_[old];
-  if (rest.carriedOverOnly) {
+  if (hot_[old].carriedOverOnly) {
     use.forms.push_back({hot_[old].unchangedPointer, visibleStoredName(oldNames.readNameText(old)),
                          rest.lastForm, unchangedRefs(old)});
     return;

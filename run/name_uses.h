@@ -59,7 +59,10 @@ class NameUses {
   void countUnchanged(NamePointer old, std::uint32_t record) {
     Hot& hot = hot_[old];
     add(hot.records, rest_[old].records, record);
-    if (hot.apart) add(rest_[old].unchanged, rest_[old].unchangedShown, record);
+    if (hot.apart) {
+      Apart& apart = aparts_[rest_[old].apart];
+      add(apart.unchanged, apart.shown, record);
+    }
   }
   // ... in `form`, which an edit made.
   // REQUIRES: `form` is a form of `old`.
@@ -136,18 +139,25 @@ class NameUses {
     // Set at the first use that is not carried over unchanged: until then
     // the records of the carried-over form are `records` itself.
     bool apart = false;
+    // The name's one form is the one it is carried over in (Rest::lastForm),
+    // as for most names: moveInto needs no more than this and the counts.
+    bool carriedOverOnly = false;
   };
   static_assert(sizeof(Hot) == 12);
 
   // The rest of an old name's tally.
   struct Rest {
     Shown records{};
-    Count unchanged;  // once apart
-    Shown unchangedShown{};
     std::uint32_t lastForm = kNoForm;  // its forms, through Form::earlier
-    // The name's one form is the one it is carried over in (lastForm), as
-    // for most names: moveInto needs no more than this and the counts.
-    bool carriedOverOnly = false;
+    std::uint32_t apart = kNoForm;     // in aparts_, once Hot::apart
+  };
+  static_assert(sizeof(Rest) == 28);
+
+  // The records of the form a name is carried over in, once they are
+  // counted apart from the name's.
+  struct Apart {
+    Count unchanged;
+    Shown shown;
   };
 
   // Before a use that the carried-over form does not count: the records
@@ -155,14 +165,14 @@ class NameUses {
   void countApart(NamePointer old) {
     Hot& hot = hot_[old];
     if (hot.apart) return;
-    hot.apart = true;
-    rest_[old].unchanged = hot.records;
-    rest_[old].unchangedShown = rest_[old].records;
+    setApart(old, hot.records, rest_[old].records);
   }
+  void setApart(NamePointer old, const Count& unchanged, const Shown& shown);
   RecordRefs unchangedRefs(NamePointer old) const {
     const Rest& rest = rest_[old];
-    return hot_[old].apart ? recordRefs(rest.unchanged, rest.unchangedShown)
-                           : recordRefs(hot_[old].records, rest.records);
+    if (!hot_[old].apart) return recordRefs(hot_[old].records, rest.records);
+    const Apart& apart = aparts_[rest.apart];
+    return recordRefs(apart.unchanged, apart.shown);
   }
 
   struct Form {
@@ -192,6 +202,7 @@ class NameUses {
   // By old record number.
   std::vector<Hot> hot_;
   std::vector<Rest> rest_;
+  std::vector<Apart> aparts_;
   std::vector<Form> forms_;        // by form number
   std::vector<EditedForm> edits_;  // by Form::edit
   // By old record number; empty until a use is emptied, which only the USA
