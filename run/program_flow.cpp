@@ -1,6 +1,7 @@
 #include "run/program_flow.h"
 
 #include <new>
+#include <utility>
 
 #include "console/break_hold.h"
 #include "paf/name_tree.h"
@@ -57,20 +58,24 @@ DataFiles readAndCheckDataFiles(const DataDirectory& directory) {
   }
 }
 
-int commitAndReport(Console& console, const DataDirectory& directory, const DataFiles& oldFiles,
-                    const RebuildResult& result, const std::vector<BackupFile>& backupFiles,
-                    std::time_t now);
+int commitAndReport(Console& console, const DataDirectory& directory,
+                    const DataFilePrints& oldFiles, const RebuildResult& result,
+                    const std::vector<BackupFile>& backupFiles, std::time_t now);
 
 // Rebuilds and commits; returns the exit status after the closing report, or
 // after the report of an undone commit, which names the failure that undid it
 // so that the run does not end as if it had succeeded.
 int processDataFiles(Console& console, const DataDirectory& directory, const EditChoices& choices,
                      const ProgramEnvironment& environment) {
-  const DataFiles& oldFiles = keptUntilExit(readAndCheckDataFiles(directory));
+  DataFiles files = readAndCheckDataFiles(directory);
+  // What the commit checks the old files against: the passes rewrite the
+  // record files in the buffers they were read into.
+  const DataFilePrints oldFiles = fingerprintsOf(files);
 
   ProgressDisplay progress(console);
   progress.begin();
-  const RebuildResult& result = keptUntilExit(rebuildDataFiles(oldFiles, choices, progress));
+  const RebuildResult& result =
+      keptUntilExit(rebuildDataFiles(std::move(files), choices, progress));
   progress.finish();
 
   // The change report goes into the backup folder as part of the commit, so
@@ -90,9 +95,9 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
 }
 
 // The commit and the report of what it did; returns the exit status.
-int commitAndReport(Console& console, const DataDirectory& directory, const DataFiles& oldFiles,
-                    const RebuildResult& result, const std::vector<BackupFile>& backupFiles,
-                    std::time_t now) {
+int commitAndReport(Console& console, const DataDirectory& directory,
+                    const DataFilePrints& oldFiles, const RebuildResult& result,
+                    const std::vector<BackupFile>& backupFiles, std::time_t now) {
   std::string backupFolder;
   try {
     backupFolder = commitDataFiles(directory, oldFiles, result.newFiles, backupFiles, now);
@@ -132,11 +137,12 @@ int commitAndReport(Console& console, const DataDirectory& directory, const Data
 // a preview file in `previewFolder` and nothing changed in the directory.
 int previewDataFiles(Console& console, const DataDirectory& directory, const EditChoices& choices,
                      const ProgramEnvironment& environment, const std::string& previewFolder) {
-  const DataFiles& oldFiles = keptUntilExit(readAndCheckDataFiles(directory));
+  DataFiles files = readAndCheckDataFiles(directory);
 
   ProgressDisplay progress(console);
   progress.begin();
-  const RebuildResult& result = keptUntilExit(rebuildDataFiles(oldFiles, choices, progress));
+  const RebuildResult& result =
+      keptUntilExit(rebuildDataFiles(std::move(files), choices, progress));
   progress.finish();
 
   const std::time_t now = environment.clock();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "failure/error_locations.h"
 #include "paf/name_tree.h"
@@ -298,19 +299,19 @@ bool marriagePassRuns(const DataFiles& files) {
   return recordsIn(files.marriages, kMarriageRecordSize) >= 2;
 }
 
-RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choices,
+RebuildResult rebuildDataFiles(DataFiles files, const EditChoices& choices,
                                PassProgress& progress) {
-  const OldNameFile oldNames(files.names);
-  NameTree tree(seedsUsa(choices));
   RebuildResult result;
+  result.marriagePassRan = marriagePassRuns(files);
+  const OldNameFile oldNames(std::move(files.names));
+  NameTree tree(seedsUsa(choices));
   SlotRewriter rewriter(oldNames, choices, tree, result.changes);
 
-  result.newFiles.individuals = files.individuals;
+  result.newFiles.individuals = std::move(files.individuals);
   rewriter.rewriteRecords(result.newFiles.individuals, kIndividualLayout,
                           [&](std::uint32_t rin) { progress.individualRecord(rin); });
 
-  result.newFiles.marriages = files.marriages;
-  result.marriagePassRan = marriagePassRuns(files);
+  result.newFiles.marriages = std::move(files.marriages);
   if (result.marriagePassRan) {
     progress.marriagePassBegins();
     rewriter.rewriteRecords(result.newFiles.marriages, kMarriageLayout,

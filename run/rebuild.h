@@ -28,6 +28,8 @@ class PassProgress {
 void checkDataFiles(const DataFiles& files);
 
 struct RebuildResult {
+  // The new files; INDIV2.DAT and MARR2.DAT are the buffers they were read
+  // into, rewritten.
   DataFiles newFiles;
   std::size_t oldNameCount = 0;  // records of NAME2.DAT, header included
   std::size_t newNameCount = 0;  // records of the new name file, header included
@@ -38,10 +40,12 @@ struct RebuildResult {
 // Whether MARR2.DAT holds at least 2 whole records.
 bool marriagePassRuns(const DataFiles& files);
 
+// Takes the files over: the record files are rewritten in their own buffers,
+// which become the result's, and the name file's bytes are dropped once
+// read (a caller that needs the old files again passes a copy).
 // REQUIRES: checkDataFiles(files) passed. Throws NameFileFull when the new
 // name file would need more than 65535 names.
-RebuildResult rebuildDataFiles(const DataFiles& files, const EditChoices& choices,
-                               PassProgress& progress);
+RebuildResult rebuildDataFiles(DataFiles files, const EditChoices& choices, PassProgress& progress);
 
 }  // namespace treskavine
 

@@ -7,15 +7,18 @@
 // and no link is ever followed. A commit runs in this order:
 //
 //   1. Plan: list D; choose B, S and every T so that none exists; take the
-//      size and CRC-32 of every file to install, to keep and to discard.
+//      size and CRC-32 of every file to install, to keep and to discard
+//      (of an old file the caller read, the one it took as it read it).
 //   2. Write J naming all of it (created with O_EXCL), fsync J, fsync D.
 //      Nothing else exists yet, so a torn J is simply removed.
-//   3. mkdir S, fsync D. Hard-link each old file into S (or copy it and
-//      fsync the copy, where the file system has no hard links). Write each
-//      file that the request adds to S (the change report) and fsync it.
-//      Write each T with the old file's permission bits (and owner when
-//      root), fsync it. Rename ALPHA.DAT from D into S. fsync S, fsync D:
-//      all of this is durable now, and the old files have not been touched.
+//   3. mkdir S, fsync D. Hard-link each old file into S (or, where the
+//      file system has no hard links, read it, undo the commit when it no
+//      longer has the size and CRC of step 1, copy it and fsync the copy).
+//      Write each file that the request adds to S (the change report) and
+//      fsync it. Write each T with the old file's permission bits (and
+//      owner when root), fsync it. Rename ALPHA.DAT from D into S. fsync S,
+//      fsync D: all of this is durable now, and the old files have not been
+//      touched.
 //   4. Read each old file again: one that no longer has the size and CRC
 //      it had (another program wrote to it) undoes the commit. Commit
 //      point: append "committed" to J and fsync J.
@@ -85,20 +88,7 @@ bool writingOperation(LocationOperation operation) {
   }
 }
 
-struct Fingerprint {
-  std::uint64_t size = 0;
-  std::uint32_t crc = 0;
-};
-
-bool operator==(const Fingerprint& a, const Fingerprint& b) {
-  return a.size == b.size && a.crc == b.crc;
-}
-
 Fingerprint journalFingerprint(const JournalFile& file) { return {file.size, file.crc}; }
-
-Fingerprint fingerprintOf(std::span<const std::uint8_t> bytes) {
-  return {bytes.size(), crc32(bytes)};
-}
 
 // Does the file layer's work in the data directory, held open as
 // `directory`, for one unit, turning every failure into an IoError at a
@@ -477,8 +467,8 @@ class Commit {
         if (!status.value.regular) work_.badContents(installedFileSubject(i));
         planned.old = status.value;
         const std::optional<Fingerprint> old =
-            install.currentContents
-                ? fingerprintOf(*install.currentContents)
+            install.currentFingerprint
+                ? install.currentFingerprint
                 : work_.fingerprint(directory_, install.name, installedFileSubject(i));
         if (!old) work_.check(ENOENT, installedFileSubject(i), LocationOperation::kOpen);
         entry.old = JournalFile{install.name, old->size, old->crc};
@@ -563,13 +553,11 @@ class Commit {
         if (!hardLinksUnsupported(linked)) work_.check(linked, subject, LocationOperation::kLink);
         copying = true;
       }
-      std::vector<std::uint8_t> read;
-      std::span<const std::uint8_t> old;
-      if (planned.request->currentContents) {
-        old = *planned.request->currentContents;
-      } else {
-        read = work_.readWhole(directory_, name, subject);
-        old = read;
+      // The copy is of the file as it stands, which must still be what the
+      // new files were built from.
+      const std::vector<std::uint8_t> old = work_.readWhole(directory_, name, subject);
+      if (fingerprintOf(old) != journalFingerprint(*journal_.installs[i].old)) {
+        throw ChangedBehind{upperCased(name)};
       }
       work_.writeNewFile(staging_.get(), name, old, planned.old->mode,
                          root ? planned.old : std::nullopt, subject, made_.backup[i]);
@@ -726,14 +714,23 @@ std::string commitFiles(FileSystem& fileSystem, const std::string& path,
   return commitFiles(fileSystem, directory.descriptor.get(), request, now);
 }
 
-CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldFiles,
+Fingerprint fingerprintOf(std::span<const std::uint8_t> bytes) {
+  return {bytes.size(), crc32(bytes)};
+}
+
+DataFilePrints fingerprintsOf(const DataFiles& files) {
+  return {fingerprintOf(files.names), fingerprintOf(files.individuals),
+          fingerprintOf(files.marriages)};
+}
+
+CommitRequest dataFilesRequest(const DataFileNames& names, const DataFilePrints& oldFiles,
                                const DataFiles& newFiles,
                                const std::vector<BackupFile>& backupFiles) {
   CommitRequest request;
   request.installs = {
-      {names.name2, newFiles.names, std::span<const std::uint8_t>(oldFiles.names)},
-      {names.indiv2, newFiles.individuals, std::span<const std::uint8_t>(oldFiles.individuals)},
-      {names.marr2, newFiles.marriages, std::span<const std::uint8_t>(oldFiles.marriages)},
+      {names.name2, newFiles.names, oldFiles.names},
+      {names.indiv2, newFiles.individuals, oldFiles.individuals},
+      {names.marr2, newFiles.marriages, oldFiles.marriages},
   };
   request.moveAside = {"alpha.dat"};
   request.discard = {"name2.tmp"};
@@ -741,7 +738,7 @@ CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldF
   return request;
 }
 
-std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
+std::string commitDataFiles(const DataDirectory& directory, const DataFilePrints& oldFiles,
                             const DataFiles& newFiles, const std::vector<BackupFile>& backupFiles,
                             std::time_t now) {
   if (directory.access() == DirectoryAccess::kReadOnly) {

@@ -45,17 +45,35 @@ struct BackupFile {
   std::span<const std::uint8_t> contents;
 };
 
-// Puts `newFiles` in the place of `oldFiles` in `directory`, keeps the old
-// files (and ALPHA.DAT when present) in a new folder
+// What a file holds, as the journal names it: its size and CRC-32.
+struct Fingerprint {
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+};
+Fingerprint fingerprintOf(std::span<const std::uint8_t> bytes);
+
+// The three data files as they were read, by fingerprint: taken before the
+// passes rewrite the record files in the buffers they were read into, so
+// that the commit knows what it replaces without the old bytes.
+struct DataFilePrints {
+  Fingerprint names;        // NAME2.DAT
+  Fingerprint individuals;  // INDIV2.DAT
+  Fingerprint marriages;    // MARR2.DAT
+};
+DataFilePrints fingerprintsOf(const DataFiles& files);
+
+// Puts `newFiles` in the place of the files `oldFiles` describes in
+// `directory`, keeps the old files (and ALPHA.DAT when present) in a new folder
 // treskavine-backup-YYYYMMDD-HHMMSS (local time of `now`; -2, -3 ... when the
 // name exists), writes `backupFiles` into that folder and removes ALPHA.DAT
 // and any NAME2.TMP. Returns the backup folder's name (not its path). Throws
 // CommitUndone when it failed and was undone, CommitUnfinished when it
 // failed and could not be undone either (the journal then lets the next
 // start finish the work).
-// REQUIRES: `oldFiles` is what readDataFiles(directory) read; no name of
-// `backupFiles` is that of a data file or of ALPHA.DAT.
-std::string commitDataFiles(const DataDirectory& directory, const DataFiles& oldFiles,
+// REQUIRES: `oldFiles` are the fingerprints of what readDataFiles(directory)
+// read; no name of `backupFiles` is that of a data file or of ALPHA.DAT.
+std::string commitDataFiles(const DataDirectory& directory, const DataFilePrints& oldFiles,
                             const DataFiles& newFiles, const std::vector<BackupFile>& backupFiles,
                             std::time_t now);
 
@@ -63,9 +81,13 @@ std::string commitDataFiles(const DataDirectory& directory, const DataFiles& old
 struct FileInstall {
   std::string name;                        // the entry it takes, exactly as named
   std::span<const std::uint8_t> contents;  // what it will hold
-  // What the entry holds now, when the caller has it at hand; otherwise it
-  // is read. Unused when there is no such entry.
-  std::optional<std::span<const std::uint8_t>> currentContents;
+  // What the entry holds now, when the caller took its fingerprint as it
+  // read it; otherwise the commit reads the entry to take it. Unused when
+  // there is no such entry. A copy of the entry into the backup folder
+  // (where there are no hard links) reads it again, and one that no longer
+  // has this fingerprint was changed by another program: the commit is
+  // undone.
+  std::optional<Fingerprint> currentFingerprint;
   // The permission bits of a file that replaces none (its owner, when
   // running as root, is the data directory's); one that replaces a file
   // takes that file's bits (and owner, when running as root).
@@ -106,9 +128,10 @@ std::string commitFiles(FileSystem& fileSystem, const std::string& path,
 
 // The request that commitDataFiles makes: the three files installed under
 // the names they have, ALPHA.DAT moved aside, NAME2.TMP discarded,
-// `backupFiles` written into the backup folder. The request refers to the
-// bytes of `oldFiles`, `newFiles` and `backupFiles`.
-CommitRequest dataFilesRequest(const DataFileNames& names, const DataFiles& oldFiles,
+// `backupFiles` written into the backup folder; each old file is known by
+// its fingerprint in `oldFiles`. The request refers to the bytes of
+// `newFiles` and `backupFiles`.
+CommitRequest dataFilesRequest(const DataFileNames& names, const DataFilePrints& oldFiles,
                                const DataFiles& newFiles,
                                const std::vector<BackupFile>& backupFiles = {});
 

@@ -464,7 +464,8 @@ TEST(CheckCommand, ARunLeftPastItsCommitPointIsPendingUntilAFileOfItChanges) {
   names.marr2 = "MARR2.DAT";
   NativeFileSystem native;
   FailingInstall failing(native);
-  EXPECT_THROW(commitFiles(failing, dir.path(), dataFilesRequest(names, old, fresh), 1'700'000'000),
+  EXPECT_THROW(commitFiles(failing, dir.path(), dataFilesRequest(names, fingerprintsOf(old), fresh),
+                           1'700'000'000),
                CommitUnfinished);
   ASSERT_TRUE(dir.exists("treskavine.journal"));
 

@@ -22,7 +22,7 @@ struct CommitScenario {
   // Writes `before` into the empty directory `path`.
   void lay(const std::string& path) const { makeTree(path, before); }
   CommitRequest request() const {
-    return dataFilesRequest(names, oldFiles, newFiles, backupFiles());
+    return dataFilesRequest(names, fingerprintsOf(oldFiles), newFiles, backupFiles());
   }
   // The change report, referring to `report`.
   std::vector<BackupFile> backupFiles() const { return {{"changes.txt", report}}; }

@@ -47,8 +47,9 @@ TEST(CommitDataFiles, ReplacesTheFilesAndKeepsTheOldOnesInTheBackupFolder) {
   ASSERT_EQ(probe.result, ProbeResult::kFound);
   const DataFiles oldFiles = readDataFiles(*probe.directory);
 
-  const std::string backup = commitDataFiles(*probe.directory, oldFiles, scenario.newFiles,
-                                             scenario.backupFiles(), scenario.now);
+  const std::string backup =
+      commitDataFiles(*probe.directory, fingerprintsOf(oldFiles), scenario.newFiles,
+                      scenario.backupFiles(), scenario.now);
 
   EXPECT_EQ(backup, scenario.backup);
   const Tree tree = snapshotTree(scratch.path());
@@ -66,6 +67,57 @@ TEST(CommitDataFiles, CopiesTheOldFilesWhereTheFileSystemHasNoHardLinks) {
   EXPECT_EQ(scenario.commit(fs, scratch.path()), scenario.backup);
   const Tree tree = snapshotTree(scratch.path());
   EXPECT_EQ(tree, scenario.after) << describeDifference(scenario.after, tree);
+}
+
+// Another program writes to INDIV2.DAT while the commit works: just before
+// the commit opens it to read (for the copy into the backup folder, or for
+// the check before the commit point), and it puts the old bytes back as
+// soon as the commit creates a file of that name (the copy). A copy of the
+// changed bytes must not become the backup of a file the commit then
+// replaces; with or without hard links the commit is undone, naming the
+// file, and the other program's change is kept.
+TEST(CommitDataFiles, AnOldFileChangedWhileTheCommitWorksUndoesIt) {
+  class WrittenMeanwhile final : public ForwardingFileSystem {
+   public:
+    WrittenMeanwhile(FileSystem& base, std::string path, std::vector<std::uint8_t> old)
+        : ForwardingFileSystem(base), path_(std::move(path)), old_(std::move(old)) {}
+    Outcome<int> openAt(int directory, const std::string& name, int flags, mode_t mode) override {
+      if (name == "INDIV2.DAT" && (flags & O_ACCMODE) == O_RDONLY && !written_) {
+        std::vector<std::uint8_t> changed = old_;
+        changed.back() ^= 0x20;
+        writeFile(path_, changed, 0600);
+        written_ = true;
+      }
+      const Outcome<int> opened = ForwardingFileSystem::openAt(directory, name, flags, mode);
+      if (name == "INDIV2.DAT" && (flags & O_CREAT) != 0 && written_) writeFile(path_, old_, 0600);
+      return opened;
+    }
+
+   private:
+    std::string path_;
+    std::vector<std::uint8_t> old_;
+    bool written_ = false;
+  };
+  for (const bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
+    TempDirectory scratch;
+    const CommitScenario scenario;
+    scenario.lay(scratch.path());
+    PosixFileSystem posix;
+    NoHardLinksFileSystem noLinks(posix);
+    WrittenMeanwhile writer(hardLinks ? static_cast<FileSystem&>(posix) : noLinks,
+                            scratch.path() + "INDIV2.DAT", scenario.oldFiles.individuals);
+    try {
+      scenario.commit(writer, scratch.path());
+      ADD_FAILURE() << "the commit went on";
+    } catch (const CommitUndone& undone) {
+      EXPECT_EQ(undone.changedFile, "INDIV2.DAT");
+    }
+    const Tree tree = snapshotTree(scratch.path());
+    Tree expected = scenario.before;
+    expected["INDIV2.DAT"].bytes.back() ^= 0x20;
+    EXPECT_EQ(tree, expected) << describeDifference(expected, tree);
+  }
 }
 
 TEST(CommitDataFiles, NamesTheBackupFolderWithTheNextFreeSuffix) {

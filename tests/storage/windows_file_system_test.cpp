@@ -301,8 +301,9 @@ TEST(WindowsCommit, ReplacesTheFilesAndKeepsTheOldOnesInTheBackupFolder) {
   TempDirectory dir;
   WindowsFileSystem fileSystem;
   writeOldSet(dir);
-  const std::string backup = commitFiles(
-      fileSystem, dir.path(), dataFilesRequest(kNames, oldFiles(), newFiles()), kRunTime);
+  const std::string backup =
+      commitFiles(fileSystem, dir.path(),
+                  dataFilesRequest(kNames, fingerprintsOf(oldFiles()), newFiles()), kRunTime);
   EXPECT_EQ(backup, backupFolderName(kRunTime));
   EXPECT_TRUE(holdsFiles(dir, newFiles()));
   EXPECT_EQ(dir.entries(),
@@ -322,7 +323,8 @@ TEST(WindowsCommit, AnyFailureLeavesTheOldSetOrTheNewOne) {
     WindowsFileSystem fileSystem;
     writeOldSet(dir);
     FaultInjectingFileSystem counting(fileSystem, FaultPlan{});
-    commitFiles(counting, dir.path(), dataFilesRequest(kNames, oldFiles(), newFiles()), kRunTime);
+    commitFiles(counting, dir.path(),
+                dataFilesRequest(kNames, fingerprintsOf(oldFiles()), newFiles()), kRunTime);
     operations = counting.operations();
   }
   ASSERT_GT(operations, 20u);
@@ -340,8 +342,8 @@ TEST(WindowsCommit, AnyFailureLeavesTheOldSetOrTheNewOne) {
       FaultInjectingFileSystem failing(fileSystem, plan);
       bool recovered = false;
       try {
-        commitFiles(failing, dir.path(), dataFilesRequest(kNames, oldFiles(), newFiles()),
-                    kRunTime);
+        commitFiles(failing, dir.path(),
+                    dataFilesRequest(kNames, fingerprintsOf(oldFiles()), newFiles()), kRunTime);
       } catch (const CommitUndone&) {
       } catch (const IoError&) {
         recoverInterruptedRun(fileSystem, dir.path());
