@@ -5,13 +5,19 @@
 #ifndef TRESKAVINE_RUN_CHANGE_LOG_H_
 #define TRESKAVINE_RUN_CHANGE_LOG_H_
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
+
+#include "paf/records.h"
 
 namespace treskavine {
 
@@ -29,9 +35,11 @@ inline constexpr std::uint32_t kMarriageRecordBit = 1u << 31;
 // The records where something applies: how many, and the first five met.
 // The passes meet individuals by ascending RIN, then marriages by ascending
 // MRIN, so the first five are the lowest.
+// A count fits in 32 bits: a record counts once, and a record number has
+// 31 bits.
 struct RecordRefs {
   static constexpr std::size_t kShown = 5;
-  std::size_t count = 0;
+  std::uint32_t count = 0;
   std::array<std::uint32_t, kShown> first{};
   std::uint32_t last = 0;
 
@@ -42,6 +50,11 @@ struct RecordRefs {
     ++count;
     last = record;
   }
+  // The first records met, up to five.
+  std::span<const std::uint32_t> shown() const {
+    return std::span(first).first(std::min<std::size_t>(count, kShown));
+  }
+  friend bool operator==(const RecordRefs&, const RecordRefs&) = default;
 };
 
 struct NameEdit {
@@ -57,24 +70,130 @@ struct NameEdit {
   }
 };
 
-// One new record that the uses of an old name went to.
-struct NameForm {
-  std::uint32_t newRecord = 0;
-  // The name it was looked up with, as a record stores it (the edits' result).
-  std::string text;
-  // When this form was first met, counted over the whole run; a new record's
-  // earliest form is the one that made it.
-  std::size_t order = 0;
-  RecordRefs records;
+// `name` without its trailing NULs, as the change report shows a name.
+inline std::string_view withoutTrailingNuls(std::string_view name) {
+  const std::size_t end = name.find_last_not_of('\0');
+  return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+// A name held in place, as the change log keeps it: at most N characters,
+// NULs after them. Its text is what comes before the trailing NULs.
+template <std::size_t N>
+class NameChars {
+ public:
+  NameChars() = default;
+  // REQUIRES: `name` without its trailing NULs is at most N characters.
+  explicit NameChars(std::string_view name) {
+    const std::string_view text = withoutTrailingNuls(name);
+    assert(text.size() <= N);
+    std::copy_n(text.data(), std::min(text.size(), N), chars_.data());
+  }
+
+  std::string_view text() const {
+    std::size_t size = N;
+    while (size != 0 && chars_[size - 1] == '\0') --size;
+    return {chars_.data(), size};
+  }
+
+ private:
+  std::array<char, N> chars_{};
 };
 
-// Where one record of the old NAME2.DAT went.
-struct OldNameUse {
-  std::string stored;           // the whole name field as stored, without trailing NULs
-  std::string read;             // as the rules read it (at most 16 characters)
-  std::vector<NameForm> forms;  // in the order first met
-  std::size_t emptied = 0;      // uses whose level four the USA removal emptied
-  RecordRefs records;           // every record that uses it
+// Where every record of the old NAME2.DAT went (record 0, the header,
+// unused): its name, the records that use it, and the forms its uses took,
+// each a new record it went into. Names, forms and records lie in flat
+// arrays, with no heap block of their own: the forms of every name in one
+// array, a form's text and records kept apart only where they differ from
+// its old name's (one form that took every use of its name shares them).
+class OldNameMap {
+ public:
+  // One form of an old name; its text and records stay valid while the map
+  // is not added to.
+  struct Form {
+    std::uint32_t newRecord;
+    // The name it was looked up with, as a record stores it (the edits'
+    // result).
+    std::string_view text;
+    // When it was first met, counted over the whole run; a new record's
+    // earliest form is the one that made it.
+    std::uint32_t order;
+    const RecordRefs* records;
+  };
+
+  OldNameMap();
+
+  // Building, one record after another from record 1:
+  // the next record, by its name field as stored and as the rules read it
+  // (each with or without trailing NULs).
+  // REQUIRES: `read` is `stored`, or at most 16 characters long.
+  void add(std::string_view stored, std::string_view read);
+  // The records that use the record added last, and its uses whose level
+  // four the USA removal emptied.
+  void setUses(const RecordRefs& records, std::uint64_t emptied);
+  // A form of the record added last, after the ones met before it.
+  // REQUIRES: setUses() was called for that record.
+  void addForm(std::uint32_t newRecord, std::string_view text, std::uint32_t order,
+               const RecordRefs& records);
+  // Room for `records` records and `forms` forms in all.
+  void reserve(std::size_t records, std::size_t forms);
+
+  // Records, the header included.
+  std::size_t size() const { return names_.size(); }
+  // The whole name field as stored, without trailing NULs.
+  std::string_view stored(std::size_t record) const { return names_[record].stored.text(); }
+  // As the rules read it (at most 16 characters): the stored name unless
+  // that was cut short.
+  std::string_view read(std::size_t record) const;
+  // Every record that uses it.
+  const RecordRefs& records(std::size_t record) const { return names_[record].records; }
+  // Its uses whose level four the USA removal emptied.
+  std::uint64_t emptied(std::size_t record) const {
+    return record < emptied_.size() ? emptied_[record] : 0;
+  }
+  // Its forms, in the order first met: an old name that no undeleted record
+  // uses has none, unless it is a name the run puts in itself ("NAME", "USA"
+  // with '5'), which it joins.
+  std::size_t formCount(std::size_t record) const {
+    return names_[record].formsEnd - formsBegin(record);
+  }
+  // REQUIRES: i < formCount(record).
+  Form form(std::size_t record, std::size_t i) const;
+
+ private:
+  static constexpr std::uint32_t kOwn = ~0u;
+
+  // 17 + 1 + 2 (padding) + 4 + 28 bytes.
+  struct Name {
+    NameChars<kNameFieldLength> stored;
+    bool readDiffers = false;  // its read text is in reads_
+    std::uint32_t formsEnd = 0;
+    RecordRefs records;
+  };
+  static_assert(sizeof(Name) == 52);
+  // 4 + 4 + 4 + 4 bytes.
+  struct FormEntry {
+    std::uint32_t newRecord;
+    std::uint32_t order;
+    std::uint32_t text;     // an index into texts_, or kOwn: its old name's read text
+    std::uint32_t records;  // an index into formRecords_, or kOwn: its old name's
+  };
+  static_assert(sizeof(FormEntry) == 16);
+  struct Read {
+    std::uint32_t record;
+    NameChars<kStoredNameLength> text;
+  };
+
+  std::size_t formsBegin(std::size_t record) const {
+    return record == 0 ? 0 : names_[record - 1].formsEnd;
+  }
+
+  std::vector<Name> names_;
+  std::vector<FormEntry> forms_;
+  std::vector<NameChars<kStoredNameLength>> texts_;
+  std::vector<RecordRefs> formRecords_;
+  std::vector<Read> reads_;  // by ascending record
+  // By record; empty until a use is emptied, which only the USA removal does.
+  std::vector<std::uint64_t> emptied_;
 };
 
 struct ChangeLog {
@@ -86,12 +205,9 @@ struct ChangeLog {
   std::map<NameEdit, RecordRefs> edits;
   std::array<std::size_t, kUsaPlaceCount> usaSet{};
   std::array<std::size_t, kUsaPlaceCount> usaEmptied{};
-  // By record number of the old name file (entry 0, the header, unused):
-  // an old name that no undeleted record uses has no forms, unless it is a
-  // name the run puts in itself ("NAME", "USA" with '5'), which it joins.
-  std::vector<OldNameUse> oldNames;
+  OldNameMap oldNames;
   // The stored spelling of each record of the new name file (entry 0 unused).
-  std::vector<std::string> newNames;
+  std::vector<NameChars<kStoredNameLength>> newNames;
   // Records 1 ("NAME") and, with '5', 2 ("USA"), which the run puts in itself.
   std::size_t seededNames = 1;
 };

@@ -32,9 +32,7 @@ struct RecordsText {
   std::size_t count;
   std::span<const std::uint32_t> shown;
 };
-RecordsText recordsText(const RecordRefs& refs) {
-  return {refs.count, std::span(refs.first).first(std::min(refs.count, RecordRefs::kShown))};
-}
+RecordsText recordsText(const RecordRefs& refs) { return {refs.count, refs.shown()}; }
 
 // The report's text as it is written, appended to one string.
 class ReportText {
@@ -186,8 +184,8 @@ class Listing {
 std::vector<std::uint32_t> lowestRecords(const std::vector<const RecordRefs*>& lists) {
   std::vector<std::uint32_t> all;
   for (const RecordRefs* refs : lists) {
-    all.insert(all.end(), refs->first.begin(),
-               refs->first.begin() + std::min(refs->count, RecordRefs::kShown));
+    const std::span<const std::uint32_t> shown = refs->shown();
+    all.insert(all.end(), shown.begin(), shown.end());
   }
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
@@ -200,10 +198,10 @@ const char* kMergeCauseWords[kMergeCauseCount] = {"by an edit", "by the 16-chara
 
 // Why the old name `other` shares a new record with `first`, the old name
 // that made it: the first step after which they are equal.
-MergeCause causeOf(const OldNameUse& first, const NameForm& firstForm, const OldNameUse& other,
-                   const NameForm& otherForm) {
-  if (other.stored == first.stored) return MergeCause::kSameSpelling;
-  if (other.read == first.read) return MergeCause::kCut;
+MergeCause causeOf(const OldNameMap& names, std::size_t first, const OldNameMap::Form& firstForm,
+                   std::size_t other, const OldNameMap::Form& otherForm) {
+  if (names.stored(other) == names.stored(first)) return MergeCause::kSameSpelling;
+  if (names.read(other) == names.read(first)) return MergeCause::kCut;
   if (otherForm.text == firstForm.text) return MergeCause::kEdit;
   return MergeCause::kLetterCase;
 }
@@ -234,28 +232,29 @@ ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
   f.newNames = result.newNameCount - 1;
   // A counting sort by new record: the sizes of the groups, then each form
   // put into its group.
+  const OldNameMap& names = log.oldNames;
   preimages.start.assign(log.newNames.size() + 1, 0);
-  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
-    const OldNameUse& use = log.oldNames[p];
-    if (use.forms.empty()) {
-      ++(use.emptied == 0 ? f.unused : f.emptied);
+  for (std::size_t p = 1; p < names.size(); ++p) {
+    const std::size_t forms = names.formCount(p);
+    if (forms == 0) {
+      ++(names.emptied(p) == 0 ? f.unused : f.emptied);
       continue;
     }
-    if (use.forms.size() > 1) {
+    if (forms > 1) {
       ++f.keptInForms;
-      f.extraForms += use.forms.size() - 1;
+      f.extraForms += forms - 1;
     }
-    for (const NameForm& form : use.forms) ++preimages.start[form.newRecord + 1];
+    for (std::size_t i = 0; i < forms; ++i) ++preimages.start[names.form(p, i).newRecord + 1];
   }
   for (std::size_t r = 1; r < preimages.start.size(); ++r) {
     preimages.start[r] += preimages.start[r - 1];
   }
   preimages.entries.resize(preimages.start.back());
   std::vector<std::size_t> next(preimages.start.begin(), preimages.start.end() - 1);
-  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
-    const std::vector<NameForm>& forms = log.oldNames[p].forms;
-    for (std::size_t i = 0; i < forms.size(); ++i) {
-      preimages.entries[next[forms[i].newRecord]++] = {forms[i].order, p, i};
+  for (std::size_t p = 1; p < names.size(); ++p) {
+    for (std::size_t i = 0; i < names.formCount(p); ++i) {
+      const OldNameMap::Form form = names.form(p, i);
+      preimages.entries[next[form.newRecord]++] = {form.order, p, i};
     }
   }
 
@@ -268,11 +267,10 @@ ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
     }
     // Filled by old record number: put back in the order the forms were met.
     std::sort(group, groupEnd, [](const auto& a, const auto& b) { return a.order < b.order; });
-    const OldNameUse& first = log.oldNames[group->oldRecord];
-    const NameForm& firstForm = first.forms[group->form];
+    const OldNameMap::Form firstForm = names.form(group->oldRecord, group->form);
     for (auto olds = group + 1; olds != groupEnd; ++olds) {
-      const OldNameUse& other = log.oldNames[olds->oldRecord];
-      const MergeCause cause = causeOf(first, firstForm, other, other.forms[olds->form]);
+      const MergeCause cause = causeOf(names, group->oldRecord, firstForm, olds->oldRecord,
+                                       names.form(olds->oldRecord, olds->form));
       f.mergedNames.push_back(
           {olds->oldRecord, static_cast<std::uint32_t>(r), olds->form, group->oldRecord, cause});
       ++f.mergedBy[static_cast<std::size_t>(cause)];
@@ -348,36 +346,38 @@ void writeEdits(ReportText& out, const ChangeLog& log) {
 
 void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& f,
                     const Preimages& preimages) {
-  Listing<const OldNameUse*> cut;    // cut to the 16 characters a record keeps
-  Listing<const OldNameUse*> forms;  // kept in more than one form
-  Listing<const OldNameUse*> unused;
-  for (std::size_t p = 1; p < log.oldNames.size(); ++p) {
-    const OldNameUse& use = log.oldNames[p];
-    if (use.records.count != 0 && use.stored != use.read) cut.add(use.stored, &use);
-    if (use.forms.size() > 1) forms.add(use.stored, &use);
-    if (use.forms.empty() && use.emptied == 0) unused.add(use.stored, &use);
+  const OldNameMap& names = log.oldNames;
+  const auto newName = [&](std::size_t record) { return log.newNames[record].text(); };
+  // Each by old record.
+  Listing<std::size_t> cut;    // cut to the 16 characters a record keeps
+  Listing<std::size_t> forms;  // kept in more than one form
+  Listing<std::size_t> unused;
+  for (std::size_t p = 1; p < names.size(); ++p) {
+    if (names.records(p).count != 0 && names.stored(p) != names.read(p))
+      cut.add(names.stored(p), p);
+    if (names.formCount(p) > 1) forms.add(names.stored(p), p);
+    if (names.formCount(p) == 0 && names.emptied(p) == 0) unused.add(names.stored(p), p);
   }
 
   if (!cut.empty()) {
     out << "\nNames cut to the 16 characters that a name record keeps\n";
-    for (const auto& [stored, use] : cut.sorted()) {
-      out << "  " << quoted(stored) << " -> " << quoted(use->read) << "  ("
-          << recordsText(use->records) << ")\n";
+    for (const auto& [stored, p] : cut.sorted()) {
+      out << "  " << quoted(stored) << " -> " << quoted(names.read(p)) << "  ("
+          << recordsText(names.records(p)) << ")\n";
     }
   }
 
   Listing<const MergedName*> merges;
   for (const MergedName& m : f.mergedNames) {
-    if (m.cause != MergeCause::kLetterCase) merges.add(log.oldNames[m.oldRecord].stored, &m);
+    if (m.cause != MergeCause::kLetterCase) merges.add(names.stored(m.oldRecord), &m);
   }
   if (!merges.empty()) {
     out << "\nOld names merged into the record of an earlier name (name before -> name kept)\n";
     for (const auto& [stored, m] : merges.sorted()) {
-      const OldNameUse& use = log.oldNames[m->oldRecord];
-      out << "  " << quoted(stored) << " -> " << quoted(log.newNames[m->newRecord]) << "  (with "
-          << quoted(log.oldNames[m->firstOldRecord].stored) << ", "
+      out << "  " << quoted(stored) << " -> " << quoted(newName(m->newRecord)) << "  (with "
+          << quoted(names.stored(m->firstOldRecord)) << ", "
           << kMergeCauseWords[static_cast<std::size_t>(m->cause)] << "; "
-          << recordsText(use.forms[m->form].records) << ")\n";
+          << recordsText(*names.form(m->oldRecord, m->form).records) << ")\n";
     }
   }
 
@@ -386,30 +386,31 @@ void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& 
   // up with.
   // The records the run puts in itself keep their own spelling, so an old
   // name in another letter case that went into one is a variant too.
-  std::map<std::uint32_t, std::vector<const NameForm*>> variants;
+  // A form as its old record and its index among that name's forms.
+  using FormAt = std::pair<std::size_t, std::size_t>;
+  std::map<std::uint32_t, std::vector<FormAt>> variants;
   for (const MergedName& m : f.mergedNames) {
-    if (m.cause == MergeCause::kLetterCase) {
-      variants[m.newRecord].push_back(&log.oldNames[m.oldRecord].forms[m.form]);
-    }
+    if (m.cause == MergeCause::kLetterCase) variants[m.newRecord].push_back({m.oldRecord, m.form});
   }
   for (std::size_t r = 1; r <= log.seededNames && r < log.newNames.size(); ++r) {
     for (const Preimages::Entry& entry : preimages.of(r)) {
-      const NameForm& form = log.oldNames[entry.oldRecord].forms[entry.form];
-      if (form.text == log.newNames[r]) continue;
-      std::vector<const NameForm*>& listed = variants[r];
-      if (std::find(listed.begin(), listed.end(), &form) == listed.end()) listed.push_back(&form);
+      if (names.form(entry.oldRecord, entry.form).text == newName(r)) continue;
+      std::vector<FormAt>& listed = variants[static_cast<std::uint32_t>(r)];
+      const FormAt at{entry.oldRecord, entry.form};
+      if (std::find(listed.begin(), listed.end(), at) == listed.end()) listed.push_back(at);
     }
   }
   Listing<std::string> variantLines;
   for (const auto& [record, merged] : variants) {
-    const std::string& kept = log.newNames[record];
-    Listing<const NameForm*> spelt;
+    const std::string_view kept = newName(record);
+    Listing<std::size_t> spelt;
     std::vector<const RecordRefs*> records;
     std::size_t uses = 0;
-    for (const NameForm* form : merged) {
-      if (form->text != kept) spelt.add(form->text, form);
-      records.push_back(&form->records);
-      uses += form->records.count;
+    for (const auto& [oldRecord, i] : merged) {
+      const OldNameMap::Form form = names.form(oldRecord, i);
+      if (form.text != kept) spelt.add(form.text, oldRecord);
+      records.push_back(form.records);
+      uses += form.records->count;
     }
     std::vector<std::string_view> spellings;
     for (const auto& entry : spelt.sorted()) {
@@ -431,12 +432,12 @@ void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& 
 
   if (!forms.empty()) {
     out << "\nOld names kept in more than one form (an edit applied at some places only)\n";
-    for (const auto& [stored, use] : forms.sorted()) {
+    for (const auto& [stored, p] : forms.sorted()) {
       out << "  " << quoted(stored) << " ->";
-      for (std::size_t i = 0; i < use->forms.size(); ++i) {
-        out << (i == 0 ? " " : ", ") << quoted(log.newNames[use->forms[i].newRecord]);
+      for (std::size_t i = 0; i < names.formCount(p); ++i) {
+        out << (i == 0 ? " " : ", ") << quoted(newName(names.form(p, i).newRecord));
       }
-      out << "  (" << recordsText(use->records) << ")\n";
+      out << "  (" << recordsText(names.records(p)) << ")\n";
     }
   }
 

@@ -5,10 +5,7 @@
 
 namespace treskavine {
 
-std::string visibleName(std::string_view name) {
-  const std::size_t end = name.find_last_not_of('\0');
-  return std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
+std::string visibleName(std::string_view name) { return std::string(withoutTrailingNuls(name)); }
 
 std::string visibleStoredName(const NameText& name) {
   const StoredName stored = storedNameOf(name);
@@ -22,14 +19,6 @@ NameUses::NameUses(std::size_t oldNameCount) {
   // Most names are carried over in one form: room for those, reserved
   // only, so that no form is copied as the array grows.
   forms_.reserve(reached);
-}
-
-RecordRefs NameUses::Refs::recordRefs() const {
-  RecordRefs refs;
-  refs.count = count;
-  std::copy(first.begin(), first.end(), refs.first.begin());
-  refs.last = last;
-  return refs;
 }
 
 RecordRefs NameUses::recordRefs(const Count& count, const Shown& shown) {
@@ -76,7 +65,7 @@ void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
   } else {
     // An edit met earlier went to the same record: its records so far are
     // the form's.
-    const Refs& records = edits_[forms_[form].edit].records;
+    const RecordRefs& records = edits_[forms_[form].edit].records;
     setApart(old, {records.count, records.last}, records.first);
   }
   forms_[form].isCarriedOver = true;
@@ -90,24 +79,27 @@ std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const N
   return addForm(old, pointer, static_cast<std::uint32_t>(edits_.size() - 1));
 }
 
-void NameUses::moveInto(NamePointer old, OldNameUse& use, const OldNameFile& oldNames) {
+void NameUses::moveInto(NamePointer old, OldNameMap& names) {
   const Rest& rest = rest_[old];
-  use.records = recordRefs(hot_[old].records, rest.records);
-  if (!emptied_.empty()) use.emptied = emptied_[old];
+  names.setUses(recordRefs(hot_[old].records, rest.records), emptied_.empty() ? 0 : emptied_[old]);
+  // A form made by carrying over has the old name's own text, as the
+  // passes read it.
+  const std::string_view ownText = names.read(old);
   if (hot_[old].carriedOverOnly) {
-    use.forms.push_back({hot_[old].unchangedPointer, visibleStoredName(oldNames.readNameText(old)),
-                         rest.lastForm, unchangedRefs(old)});
+    names.addForm(hot_[old].unchangedPointer, ownText, rest.lastForm, unchangedRefs(old));
     return;
   }
+  // The forms are linked from the last made back: in the order first met
+  // from the end of the list.
+  formsOfName_.clear();
   for (std::uint32_t f = rest.lastForm; f != kNoForm; f = forms_[f].earlier) {
-    const Form& form = forms_[f];
-    std::string text = form.edit == kNoForm ? visibleStoredName(oldNames.readNameText(old))
-                                            : std::move(edits_[form.edit].text);
-    const RecordRefs records =
-        form.isCarriedOver ? unchangedRefs(old) : edits_[form.edit].records.recordRefs();
-    use.forms.push_back({form.newRecord, std::move(text), f, records});
+    formsOfName_.push_back(f);
   }
-  std::reverse(use.forms.begin(), use.forms.end());
+  for (auto f = formsOfName_.rbegin(); f != formsOfName_.rend(); ++f) {
+    const Form& form = forms_[*f];
+    names.addForm(form.newRecord, form.edit == kNoForm ? ownText : edits_[form.edit].text, *f,
+                  form.isCarriedOver ? unchangedRefs(old) : edits_[form.edit].records);
+  }
 }
 
 }  // namespace treskavine

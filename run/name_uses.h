@@ -1,5 +1,5 @@
 // Where the uses of every old name went, as the passes gather it: compact
-// while they run, and moved into the change log's OldNameUse entries once
+// while they run, and moved into the change log's map of old names once
 // they are over.
 //
 // A slot touches, of its old name, the count and last record of the records
@@ -91,29 +91,14 @@ class NameUses {
   // Forms made so far: the number the next one gets.
   std::size_t formCount() const { return forms_.size(); }
 
-  // The records, forms (in the order first met) and emptied uses of old
-  // name `old` into `use`.
-  // REQUIRES: `oldNames` is the file the passes read; `old` is reached.
-  void moveInto(NamePointer old, OldNameUse& use, const OldNameFile& oldNames);
+  // The records, emptied uses and forms (in the order first met) of old
+  // name `old` into `names`, for the record added last.
+  // REQUIRES: that record is `old`, added with its name as the passes read
+  // it; `old` is reached.
+  void moveInto(NamePointer old, OldNameMap& names);
 
  private:
   static constexpr std::uint32_t kNoForm = ~0u;
-
-  // RecordRefs in 28 bytes. A count fits in 32 bits: a record counts once,
-  // and RecordRefs tells the records of each file apart by 31 bits.
-  struct Refs {
-    std::uint32_t count = 0;
-    std::array<std::uint32_t, RecordRefs::kShown> first{};
-    std::uint32_t last = 0;
-
-    void add(std::uint32_t record) {
-      if (count != 0 && last == record) return;
-      if (count < RecordRefs::kShown) first[count] = record;
-      ++count;
-      last = record;
-    }
-    RecordRefs recordRefs() const;
-  };
 
   // A RecordRefs kept in two parts: the count and the last record met,
   // which every use touches, and the first five met, written only while
@@ -192,7 +177,7 @@ class NameUses {
   // its records until it is the form its old name is carried over in.
   struct EditedForm {
     std::string text;
-    Refs records;
+    RecordRefs records;
   };
 
   // The form of `old` for new record `pointer`, kNoForm when there is none.
@@ -208,6 +193,7 @@ class NameUses {
   // By old record number; empty until a use is emptied, which only the USA
   // removal does.
   std::vector<std::size_t> emptied_;
+  std::vector<std::uint32_t> formsOfName_;  // moveInto's, kept for the next name
 };
 
 }  // namespace treskavine

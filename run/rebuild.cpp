@@ -119,32 +119,39 @@ class SlotRewriter {
     // in the room it leaves.
     memo_.reset();
     outcomes_ = {};
-    log_.oldNames.resize(oldNames_.recordCount());
-    std::size_t order = uses_.formCount();
+    OldNameMap& names = log_.oldNames;
+    // The forms of the passes, and one old name joining each record put in
+    // itself, as it mostly is ("NAME" and "USA" unused).
+    names.reserve(oldNames_.recordCount(), uses_.formCount() + log_.seededNames);
+    auto order = static_cast<std::uint32_t>(uses_.formCount());
     std::vector<NameTree::Key> seededKeys;
     for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
       seededKeys.push_back(NameTree::keyOf(NameText(tree_.storedName(seeded))));
     }
-    for (std::size_t p = 1; p < log_.oldNames.size(); ++p) {
-      OldNameUse& use = log_.oldNames[p];
+    for (std::size_t p = 1; p < oldNames_.recordCount(); ++p) {
       if (p > kMaxNamePointer) {
-        use.stored = visibleName(oldNames_.fullNameText(p));
-        use.read = use.stored;
+        const NameText name = oldNames_.fullNameText(p);
+        names.add(name, name);
         continue;
       }
       const auto old = static_cast<NamePointer>(p);
-      use.read = visibleName(oldNames_.readNameText(old));
-      use.stored = oldNames_.isCutShort(old) ? visibleName(oldNames_.fullNameText(p)) : use.read;
-      uses_.moveInto(old, use, oldNames_);
-      if (!use.forms.empty() || use.emptied != 0) continue;
+      const NameText& read = oldNames_.readNameText(old);
+      if (oldNames_.isCutShort(old)) {
+        names.add(oldNames_.fullNameText(p), read);
+      } else {
+        names.add(read, read);
+      }
+      uses_.moveInto(old, names);
+      if (names.formCount(p) != 0 || names.emptied(p) != 0) continue;
       const NameTree::Key key = NameTree::keyOf(oldNames_.storedName(old));
       for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
-        if (key == seededKeys[seeded - 1]) use.forms.push_back({seeded, use.read, order++, {}});
+        if (key == seededKeys[seeded - 1]) names.addForm(seeded, read, order++, {});
       }
     }
-    log_.newNames.resize(tree_.recordCount());
+    log_.newNames.resize(1);
+    log_.newNames.reserve(tree_.recordCount());
     for (std::size_t r = 1; r < tree_.recordCount(); ++r) {
-      log_.newNames[r] = visibleName(tree_.storedName(static_cast<NamePointer>(r)));
+      log_.newNames.emplace_back(tree_.storedName(static_cast<NamePointer>(r)));
     }
   }
 

@@ -11,5 +11,6 @@ target_sources(treskavine_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/rebuild.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/survey_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/change_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/change_report.cpp
 )

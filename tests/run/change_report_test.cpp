@@ -97,17 +97,18 @@ TEST(ChangeLog, MapsEveryOldNameToTheNewRecordsItsUsesBecame) {
   NullProgress progress;
   const RebuildResult result = rebuildDataFiles(sample(), EditChoices{}, progress);
   const ChangeLog& log = result.changes;
-  ASSERT_EQ(log.oldNames.size(), 10u);
+  const OldNameMap& names = log.oldNames;
+  ASSERT_EQ(names.size(), 10u);
   // 1 NAME, 2 Smith (and SMITH), 3 Sangamon, 4 Illinois, 5 Cook, 6 Ill, 7 Müller
-  EXPECT_EQ(log.oldNames[1].forms.size(), 1u);
-  EXPECT_EQ(log.oldNames[1].forms[0].newRecord, 2u);
-  EXPECT_EQ(log.oldNames[5].forms[0].newRecord, 2u);
-  EXPECT_EQ(log.oldNames[5].forms[0].text, "SMITH");
-  EXPECT_TRUE(log.oldNames[4].forms.empty());
-  EXPECT_TRUE(log.oldNames[9].forms.empty());
-  EXPECT_EQ(log.oldNames[3].records.count, 2u);
-  EXPECT_EQ(log.oldNames[8].records.first[0], 1u | kMarriageRecordBit);
-  EXPECT_EQ(log.newNames[2], "Smith");
+  EXPECT_EQ(names.formCount(1), 1u);
+  EXPECT_EQ(names.form(1, 0).newRecord, 2u);
+  EXPECT_EQ(names.form(5, 0).newRecord, 2u);
+  EXPECT_EQ(names.form(5, 0).text, "SMITH");
+  EXPECT_EQ(names.formCount(4), 0u);
+  EXPECT_EQ(names.formCount(9), 0u);
+  EXPECT_EQ(names.records(3).count, 2u);
+  EXPECT_EQ(names.records(8).first[0], 1u | kMarriageRecordBit);
+  EXPECT_EQ(log.newNames[2].text(), "Smith");
   EXPECT_TRUE(log.edits.empty());
   const ChangeFigures f = changeFiguresOf(result);
   EXPECT_EQ(f.unused, 2u);

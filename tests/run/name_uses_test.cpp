@@ -13,16 +13,19 @@ using testing::makeOldNameFile;
 using testing::nameText;
 
 std::vector<std::uint32_t> shown(const RecordRefs& refs) {
-  const std::size_t n = std::min(refs.count, RecordRefs::kShown);
-  return {refs.first.begin(), refs.first.begin() + static_cast<std::ptrdiff_t>(n)};
+  return {refs.shown().begin(), refs.shown().end()};
 }
 
-std::vector<OldNameUse> movedOut(NameUses& tally, const OldNameFile& file) {
-  std::vector<OldNameUse> uses(file.recordCount());
+// Every name of `file` with what `tally` gathered of it, as the rebuild moves
+// it into the change log.
+OldNameMap movedOut(NameUses& tally, const OldNameFile& file) {
+  OldNameMap names;
   for (std::size_t p = 1; p < file.recordCount(); ++p) {
-    tally.moveInto(static_cast<NamePointer>(p), uses[p], file);
+    const auto old = static_cast<NamePointer>(p);
+    names.add(file.readNameText(old), file.readNameText(old));
+    tally.moveInto(old, names);
   }
-  return uses;
+  return names;
 }
 
 // A form that an edit made and the one the name is carried over in are one
@@ -51,25 +54,26 @@ TEST(NameUses, EditedAndCarriedOverUsesOfOneRecordAreOneForm) {
   tally.countForm(2, other, 21);
   EXPECT_EQ(tally.formCount(), 3u);
 
-  const std::vector<OldNameUse> uses = movedOut(tally, file);
-  const std::vector<NameForm>& smith = uses[1].forms;
-  ASSERT_EQ(smith.size(), 1u);
-  EXPECT_EQ(smith[0].newRecord, 5);
-  EXPECT_EQ(smith[0].text, "SMITH");
-  EXPECT_EQ(smith[0].order, 0u);
-  EXPECT_EQ(smith[0].records.count, 3u);
-  EXPECT_EQ(shown(smith[0].records), (std::vector<std::uint32_t>{10, 11, 12}));
+  const OldNameMap uses = movedOut(tally, file);
+  ASSERT_EQ(uses.formCount(1), 1u);
+  const OldNameMap::Form smith = uses.form(1, 0);
+  EXPECT_EQ(smith.newRecord, 5u);
+  EXPECT_EQ(smith.text, "SMITH");
+  EXPECT_EQ(smith.order, 0u);
+  EXPECT_EQ(smith.records->count, 3u);
+  EXPECT_EQ(shown(*smith.records), (std::vector<std::uint32_t>{10, 11, 12}));
 
-  const std::vector<NameForm>& jones = uses[2].forms;
-  ASSERT_EQ(jones.size(), 2u);
-  EXPECT_EQ(jones[0].newRecord, 6);
-  EXPECT_EQ(jones[0].text, "Jones");
-  EXPECT_EQ(jones[0].order, 1u);
-  EXPECT_EQ(shown(jones[0].records), (std::vector<std::uint32_t>{20}));
-  EXPECT_EQ(jones[1].newRecord, 7);
-  EXPECT_EQ(jones[1].text, "Jones Jr");
-  EXPECT_EQ(jones[1].order, 2u);
-  EXPECT_EQ(shown(jones[1].records), (std::vector<std::uint32_t>{21}));
+  ASSERT_EQ(uses.formCount(2), 2u);
+  const OldNameMap::Form jones = uses.form(2, 0);
+  EXPECT_EQ(jones.newRecord, 6u);
+  EXPECT_EQ(jones.text, "Jones");
+  EXPECT_EQ(jones.order, 1u);
+  EXPECT_EQ(shown(*jones.records), (std::vector<std::uint32_t>{20}));
+  const OldNameMap::Form jonesJr = uses.form(2, 1);
+  EXPECT_EQ(jonesJr.newRecord, 7u);
+  EXPECT_EQ(jonesJr.text, "Jones Jr");
+  EXPECT_EQ(jonesJr.order, 2u);
+  EXPECT_EQ(shown(*jonesJr.records), (std::vector<std::uint32_t>{21}));
 }
 
 // The records of a name count each record once, show the first five, and
@@ -85,17 +89,17 @@ TEST(NameUses, RecordsAndEmptiedUsesOfAName) {
   tally.countEmptied(3, 4 | kMarriageRecordBit);
   tally.countEmptied(3, 4 | kMarriageRecordBit);
 
-  const std::vector<OldNameUse> uses = movedOut(tally, file);
-  EXPECT_EQ(uses[1].records.count, 0u);
-  EXPECT_TRUE(uses[1].forms.empty());
-  EXPECT_EQ(uses[2].records.count, 70000u);
-  EXPECT_EQ(shown(uses[2].records), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
-  ASSERT_EQ(uses[2].forms.size(), 1u);
-  EXPECT_EQ(uses[2].forms[0].records.count, 70000u);
-  EXPECT_EQ(uses[2].emptied, 0u);
-  EXPECT_EQ(shown(uses[3].records), (std::vector<std::uint32_t>{4 | kMarriageRecordBit}));
-  EXPECT_EQ(uses[3].emptied, 2u);
-  EXPECT_TRUE(uses[3].forms.empty());
+  const OldNameMap uses = movedOut(tally, file);
+  EXPECT_EQ(uses.records(1).count, 0u);
+  EXPECT_EQ(uses.formCount(1), 0u);
+  EXPECT_EQ(uses.records(2).count, 70000u);
+  EXPECT_EQ(shown(uses.records(2)), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(uses.formCount(2), 1u);
+  EXPECT_EQ(uses.form(2, 0).records->count, 70000u);
+  EXPECT_EQ(uses.emptied(2), 0u);
+  EXPECT_EQ(shown(uses.records(3)), (std::vector<std::uint32_t>{4 | kMarriageRecordBit}));
+  EXPECT_EQ(uses.emptied(3), 2u);
+  EXPECT_EQ(uses.formCount(3), 0u);
 }
 
 // While every use of a name is carried over, its carried-over form's
@@ -128,23 +132,23 @@ TEST(NameUses, CarriedOverRecordsAreCountedApartFromTheFirstOtherUse) {
   tally.countEmptied(3, 31);
   tally.countUnchanged(3, 32);
 
-  const std::vector<OldNameUse> uses = movedOut(tally, file);
+  const OldNameMap uses = movedOut(tally, file);
   const std::vector<std::uint32_t> ames{10, 11, 12};
-  EXPECT_EQ(shown(uses[1].records), ames);
-  ASSERT_EQ(uses[1].forms.size(), 2u);
-  EXPECT_EQ(shown(uses[1].forms[0].records), ames);
-  EXPECT_EQ(shown(uses[1].forms[1].records), (std::vector<std::uint32_t>{10, 11}));
+  EXPECT_EQ(shown(uses.records(1)), ames);
+  ASSERT_EQ(uses.formCount(1), 2u);
+  EXPECT_EQ(shown(*uses.form(1, 0).records), ames);
+  EXPECT_EQ(shown(*uses.form(1, 1).records), (std::vector<std::uint32_t>{10, 11}));
 
-  EXPECT_EQ(shown(uses[2].records), (std::vector<std::uint32_t>{20, 21, 22}));
-  ASSERT_EQ(uses[2].forms.size(), 2u);
-  EXPECT_EQ(shown(uses[2].forms[0].records), (std::vector<std::uint32_t>{20, 22}));
-  EXPECT_EQ(uses[2].forms[0].records.count, 2u);
-  EXPECT_EQ(shown(uses[2].forms[1].records), (std::vector<std::uint32_t>{21}));
+  EXPECT_EQ(shown(uses.records(2)), (std::vector<std::uint32_t>{20, 21, 22}));
+  ASSERT_EQ(uses.formCount(2), 2u);
+  EXPECT_EQ(shown(*uses.form(2, 0).records), (std::vector<std::uint32_t>{20, 22}));
+  EXPECT_EQ(uses.form(2, 0).records->count, 2u);
+  EXPECT_EQ(shown(*uses.form(2, 1).records), (std::vector<std::uint32_t>{21}));
 
-  EXPECT_EQ(shown(uses[3].records), (std::vector<std::uint32_t>{30, 31, 32}));
-  EXPECT_EQ(uses[3].emptied, 1u);
-  ASSERT_EQ(uses[3].forms.size(), 1u);
-  EXPECT_EQ(shown(uses[3].forms[0].records), (std::vector<std::uint32_t>{30, 32}));
+  EXPECT_EQ(shown(uses.records(3)), (std::vector<std::uint32_t>{30, 31, 32}));
+  EXPECT_EQ(uses.emptied(3), 1u);
+  ASSERT_EQ(uses.formCount(3), 1u);
+  EXPECT_EQ(shown(*uses.form(3, 0).records), (std::vector<std::uint32_t>{30, 32}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 target_sources(treskavine_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/backup_folders_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/change_log_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/change_report_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check_command_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_data_path_test.cpp
