@@ -76,27 +76,27 @@ inline std::string_view withoutTrailingNuls(std::string_view name) {
   return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-// A name held in place, as the change log keeps it: at most N characters,
-// NULs after them. Its text is what comes before the trailing NULs.
+// A name held in place, as the change log keeps it: at most N characters
+// and their number.
 template <std::size_t N>
 class NameChars {
  public:
   NameChars() = default;
-  // REQUIRES: `name` without its trailing NULs is at most N characters.
+  // `name` without its trailing NULs.
+  // REQUIRES: that is at most N characters.
   explicit NameChars(std::string_view name) {
     const std::string_view text = withoutTrailingNuls(name);
     assert(text.size() <= N);
-    std::copy_n(text.data(), std::min(text.size(), N), chars_.data());
+    size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
+    std::copy_n(text.data(), size_, chars_.data());
   }
 
-  std::string_view text() const {
-    std::size_t size = N;
-    while (size != 0 && chars_[size - 1] == '\0') --size;
-    return {chars_.data(), size};
-  }
+  std::string_view text() const { return {chars_.data(), size_}; }
 
  private:
+  static_assert(N <= 255);
   std::array<char, N> chars_{};
+  std::uint8_t size_ = 0;
 };
 
 // Where every record of the old NAME2.DAT went (record 0, the header,
@@ -162,7 +162,7 @@ class OldNameMap {
  private:
   static constexpr std::uint32_t kOwn = ~0u;
 
-  // 17 + 1 + 2 (padding) + 4 + 28 bytes.
+  // 17 + 1 + 1 + 1 (padding) + 4 + 28 bytes.
   struct Name {
     NameChars<kNameFieldLength> stored;
     bool readDiffers = false;  // its read text is in reads_
