@@ -44,19 +44,11 @@ void OldNameMap::reserve(std::size_t records, std::size_t forms) {
   forms_.reserve(forms);
 }
 
-std::string_view OldNameMap::read(std::size_t record) const {
-  if (!names_[record].readDiffers) return stored(record);
+std::string_view OldNameMap::readApart(std::size_t record) const {
   const auto found =
       std::lower_bound(reads_.begin(), reads_.end(), record,
                        [](const Read& read, std::size_t r) { return read.record < r; });
   return found->text.text();
-}
-
-OldNameMap::Form OldNameMap::form(std::size_t record, std::size_t i) const {
-  const Name& name = names_[record];
-  const FormEntry& entry = forms_[formsBegin(record) + i];
-  return {entry.newRecord, entry.text == kOwn ? read(record) : texts_[entry.text].text(),
-          entry.order, entry.records == kOwn ? &name.records : &formRecords_[entry.records]};
 }
 
 }  // namespace treskavine

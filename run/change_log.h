@@ -143,7 +143,9 @@ class OldNameMap {
   std::string_view stored(std::size_t record) const { return names_[record].stored.text(); }
   // As the rules read it (at most 16 characters): the stored name unless
   // that was cut short.
-  std::string_view read(std::size_t record) const;
+  std::string_view read(std::size_t record) const {
+    return names_[record].readDiffers ? readApart(record) : stored(record);
+  }
   // Every record that uses it.
   const RecordRefs& records(std::size_t record) const { return names_[record].records; }
   // Its uses whose level four the USA removal emptied.
@@ -157,7 +159,12 @@ class OldNameMap {
     return names_[record].formsEnd - formsBegin(record);
   }
   // REQUIRES: i < formCount(record).
-  Form form(std::size_t record, std::size_t i) const;
+  Form form(std::size_t record, std::size_t i) const {
+    const FormEntry& entry = forms_[formsBegin(record) + i];
+    return {entry.newRecord, entry.text == kOwn ? read(record) : texts_[entry.text].text(),
+            entry.order,
+            entry.records == kOwn ? &names_[record].records : &formRecords_[entry.records]};
+  }
 
  private:
   static constexpr std::uint32_t kOwn = ~0u;
@@ -183,6 +190,7 @@ class OldNameMap {
     NameChars<kStoredNameLength> text;
   };
 
+  std::string_view readApart(std::size_t record) const;
   std::size_t formsBegin(std::size_t record) const {
     return record == 0 ? 0 : names_[record - 1].formsEnd;
   }
