@@ -23,6 +23,27 @@ std::uint8_t keyByte(std::uint8_t c) {
   return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c)));
 }
 
+std::uint64_t bigEndian64(const char* bytes) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
+  return value;
+}
+
+// upperCaseChar on each of the eight bytes of `bytes` at once. A byte below
+// 128 is a to z when its value plus 128 - 'a' reaches 128 and its value plus
+// 128 - 'z' - 1 does not: each sum stays within its byte, and its top bit
+// tells. Those bytes lose 'a' - 'A', the top bit shifted down to 32.
+std::uint64_t upperCased8(std::uint64_t bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTopBits = 0x80 * kOnes;
+  static_assert('a' - 'A' == 0x80 >> 2);
+  const std::uint64_t low7 = bytes & ~kTopBits;
+  const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
+  const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+  const std::uint64_t lower = fromA & ~pastZ & ~bytes & kTopBits;
+  return bytes - (lower >> 2);
+}
+
 }  // namespace
 
 NameRecord placeholderNameFileHeader() {
@@ -75,6 +96,10 @@ NameKey keyOfStoredName(const NameText& name) {
   return key;
 }
 
+StoredKey storedKeyOf(const StoredName& stored) {
+  return {upperCased8(bigEndian64(stored.data())), upperCased8(bigEndian64(stored.data() + 8))};
+}
+
 NameText nameTextOf(std::span<const std::uint8_t> nameRecord) {
   NameText text(kNameTextLength, '\0');
   for (std::size_t i = 0; i < kNameTextLength; ++i) {
@@ -101,21 +126,19 @@ OldNameFile::OldNameFile(std::vector<std::uint8_t>&& bytes) : held_(std::move(by
 
 void OldNameFile::decodeNames() {
   const std::size_t count = std::min<std::size_t>(recordCount(), kMaxNamePointer + 1);
-  names_.reserve(count);
-  stored_.reserve(count);
-  cutShort_.reserve(count);
+  names_.resize(count);
+  cutShort_.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    NameText name = nameTextOf(bytes_.subspan(i * kNameRecordSize, kNameRecordSize));
-    const StoredName stored = storedNameOf(name);
-    const bool cut = name[kNameTextLength - 1] != '\0';
-    if (cut) {
-      // Cut to what a new record keeps, the name still stores as `stored`.
-      std::copy(stored.begin(), stored.end(), name.begin());
-      name[kNameTextLength - 1] = '\0';
-    }
-    names_.push_back(std::move(name));
-    stored_.push_back(stored);
-    cutShort_.push_back(cut);
+    // nameTextOf, then storedNameOf of its first 16: on a name without a
+    // 17th character the second scan finds nothing more to change.
+    char name[kNameTextLength];
+    std::memcpy(name, bytes_.data() + i * kNameRecordSize + kNameOffset, kNameTextLength);
+    endBlanksAsNul(name, kNameTextLength);
+    Decoded& decoded = names_[i];
+    std::memcpy(decoded.stored.data(), name, kStoredNameLength);
+    endBlanksAsNul(decoded.stored.data(), kStoredNameLength);
+    decoded.key = storedKeyOf(decoded.stored);
+    cutShort_[i] = name[kNameTextLength - 1] != '\0';
   }
 }
 

@@ -5,6 +5,7 @@
 #ifndef TRESKAVINE_PAF_NAME_FILE_H_
 #define TRESKAVINE_PAF_NAME_FILE_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -58,10 +59,24 @@ NameText nameTextOf(std::span<const std::uint8_t> nameRecord);
 using StoredName = std::array<char, kStoredNameLength>;
 StoredName storedNameOf(const NameText& name);
 
+// The key by which names are one record of the new file: the 16 stored
+// characters with a to z upper-cased (position 17 plays no part), so
+// spellings that differ only in letter case share a record. Held as two
+// big-endian numbers: (high, low) compares as the bytes do.
+struct StoredKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  bool operator==(const StoredKey&) const = default;
+  auto operator<=>(const StoredKey&) const = default;
+};
+StoredKey storedKeyOf(const StoredName& stored);
+
 // The old NAME2.DAT, read once; every name that a pointer can reach
-// (records 0 to 65535) is decoded once per record number. The records past
-// them are left in the file's bytes: a name file may be far larger than
-// the names it can serve, and is never held twice.
+// (records 0 to 65535) is decoded once per record number, into one flat
+// array: its stored characters and its key side by side, so that the first
+// meeting of a name in the passes reads one place. The records past them
+// are left in the file's bytes: a name file may be far larger than the
+// names it can serve, and is never held twice.
 class OldNameFile {
  public:
   // Reads the records of `bytes`, which the caller keeps while this lives.
@@ -82,15 +97,23 @@ class OldNameFile {
   // it, but a name with a 17th character first cut to the 16 that a new
   // record stores (storedNameOf), NUL at position 17. The edits and the
   // tests of the level above never see a character the new file drops, so
-  // a second run on the result decides as the first did.
+  // a second run on the result decides as the first did. Made on each call:
+  // it is the stored characters and a NUL.
   // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
   // before the first name is read.
-  const NameText& readNameText(NamePointer pointer) const { return names_[pointer]; }
+  NameText readNameText(NamePointer pointer) const {
+    const StoredName& stored = names_[pointer].stored;
+    NameText text(kNameTextLength, '\0');
+    std::copy(stored.begin(), stored.end(), text.begin());
+    return text;
+  }
   // The 16 characters that a new record stores of that name
-  // (storedNameOf), kept beside it so that a lookup in the new file reads
-  // them from one place.
+  // (storedNameOf): readNameText without its NUL at position 17.
   // REQUIRES: as for readNameText.
-  const StoredName& storedName(NamePointer pointer) const { return stored_[pointer]; }
+  const StoredName& storedName(NamePointer pointer) const { return names_[pointer].stored; }
+  // storedKeyOf(storedName(pointer)).
+  // REQUIRES: as for readNameText.
+  const StoredKey& storedKey(NamePointer pointer) const { return names_[pointer].key; }
   // Whether the name of record `pointer` has a 17th character, which
   // readNameText leaves out: only then does fullNameText differ from it.
   // REQUIRES: as for readNameText.
@@ -102,12 +125,17 @@ class OldNameFile {
   }
 
  private:
+  // One decoded record: 32 bytes, so that it never straddles a cache line.
+  struct alignas(32) Decoded {
+    StoredName stored;
+    StoredKey key;
+  };
+
   void decodeNames();
 
   std::vector<std::uint8_t> held_;
   std::span<const std::uint8_t> bytes_;
-  std::vector<NameText> names_;
-  std::vector<StoredName> stored_;
+  std::vector<Decoded> names_;
   std::vector<bool> cutShort_;
 };
 

@@ -22,60 +22,41 @@ namespace {
 // Entries of the hash table: a power of two, twice the records of a file.
 constexpr std::size_t kTableSize = std::size_t{2} << 16;
 static_assert(kTableSize >= 2 * (std::size_t{kMaxNamePointer} + 1));
-
-std::uint64_t bigEndian64(const char* bytes) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < 8; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
-  return value;
-}
-
-// upperCaseChar on each of the eight bytes of `bytes` at once. A byte below
-// 128 is a to z when its value plus 128 - 'a' reaches 128 and its value plus
-// 128 - 'z' - 1 does not: each sum stays within its byte, and its top bit
-// tells. Those bytes lose 'a' - 'A', the top bit shifted down to 32.
-std::uint64_t upperCased8(std::uint64_t bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kTopBits = 0x80 * kOnes;
-  static_assert('a' - 'A' == 0x80 >> 2);
-  const std::uint64_t low7 = bytes & ~kTopBits;
-  const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
-  const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
-  const std::uint64_t lower = fromA & ~pastZ & ~bytes & kTopBits;
-  return bytes - (lower >> 2);
-}
+constexpr std::uint32_t kRecordBits = 0xFFFF;
+static_assert(kMaxNamePointer == kRecordBits);
 
 }  // namespace
 
-std::size_t NameTree::hashOf(const Key& key) {
+std::uint64_t NameTree::hashOf(const Key& key) {
   std::uint64_t h = key.high * 0x9E3779B97F4A7C15ull ^
                     (key.low + 0x632BE59BD9B4E019ull + (key.high << 6) + (key.high >> 2));
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
-  return static_cast<std::size_t>(h ^ (h >> 32));
+  return h ^ (h >> 32);
 }
 
-NameTree::Key NameTree::keyOf(const StoredName& stored) {
-  return {upperCased8(bigEndian64(stored.data())), upperCased8(bigEndian64(stored.data() + 8))};
+NameTree::Key NameTree::keyOfRecord(std::size_t record) const {
+  StoredName stored;
+  std::memcpy(stored.data(), bytes_.data() + record * kNameRecordSize + kNameOffset,
+              stored.size());
+  return storedKeyOf(stored);
 }
 
 NameTree::NameTree(bool seedsUsa) : table_(kTableSize, 0) {
   // Room for the most records a file holds: only the pages written are ever
   // touched, and no record is copied as the file grows.
   bytes_.reserve((std::size_t{kMaxNamePointer} + 1) * kNameRecordSize);
-  keys_.reserve(std::size_t{kMaxNamePointer} + 1);
   const NameRecord header = placeholderNameFileHeader();
   bytes_.insert(bytes_.end(), header.begin(), header.end());
-  keys_.emplace_back();
   findOrInsertName(seededName("NAME"));
   if (seedsUsa) findOrInsertName(seededName("USA"));
 }
 
-NamePointer NameTree::append(const StoredName& stored, const Key& key) {
+NamePointer NameTree::append(const StoredName& stored) {
   const auto number = static_cast<NamePointer>(recordCount());
-  const std::size_t at = bytes_.size();
-  bytes_.resize(at + kNameRecordSize, 0);
-  std::memcpy(bytes_.data() + at + kNameOffset, stored.data(), stored.size());
-  keys_.push_back(key);
+  NameRecord record{};  // links 0 until finish()
+  std::memcpy(record.data() + kNameOffset, stored.data(), stored.size());
+  bytes_.insert(bytes_.end(), record.begin(), record.end());
   return number;
 }
 
@@ -83,15 +64,19 @@ void NameTree::setLink(NamePointer record, std::size_t linkOffset, NamePointer t
   encodeLe16(bytes_.data() + record * kNameRecordSize + linkOffset, target);
 }
 
-NamePointer NameTree::findOrInsertStoredName(const StoredName& stored) {
-  const Key key = keyOf(stored);
-  std::size_t at = hashOf(key) & (kTableSize - 1);
-  for (; table_[at] != 0; at = (at + 1) & (kTableSize - 1)) {
-    if (keys_[table_[at]] == key) return table_[at];
+NamePointer NameTree::findOrInsertStoredName(const StoredName& stored, const StoredKey& key) {
+  const std::uint64_t hash = hashOf(key);
+  const auto hashBits = static_cast<TableEntry>(hash >> 48) << 16;
+  std::size_t at = hash & (kTableSize - 1);
+  for (;; at = (at + 1) & (kTableSize - 1)) {
+    const TableEntry entry = table_[at];
+    if (entry == 0) break;
+    const auto record = static_cast<NamePointer>(entry & kRecordBits);
+    if ((entry & ~kRecordBits) == hashBits && keyOfRecord(record) == key) return record;
   }
   if (recordCount() > kMaxNamePointer) throw NameFileFull{};
-  const NamePointer number = append(stored, key);
-  table_[at] = number;
+  const NamePointer number = append(stored);
+  table_[at] = hashBits | number;
   return number;
 }
 
@@ -105,13 +90,16 @@ void NameTree::finish() {
   };
   constexpr int kShift = 48;  // the first two bytes of Key::high
   constexpr std::size_t kBuckets = std::size_t{1} << 16;
+  const std::size_t count = recordCount();
+  std::vector<Key> keys(count);
+  for (std::size_t n = 1; n < count; ++n) keys[n] = keyOfRecord(n);
   std::vector<std::uint32_t> ends(kBuckets, 0);
-  for (std::size_t n = 1; n < keys_.size(); ++n) ++ends[keys_[n].high >> kShift];
+  for (std::size_t n = 1; n < count; ++n) ++ends[keys[n].high >> kShift];
   std::uint32_t sum = 0;
   for (std::uint32_t& end : ends) end = std::exchange(sum, sum + end);  // now each bucket's start
-  std::vector<Entry> entries(keys_.size() - 1);
-  for (std::size_t n = 1; n < keys_.size(); ++n) {
-    entries[ends[keys_[n].high >> kShift]++] = {keys_[n], static_cast<NamePointer>(n)};
+  std::vector<Entry> entries(count - 1);
+  for (std::size_t n = 1; n < count; ++n) {
+    entries[ends[keys[n].high >> kShift]++] = {keys[n], static_cast<NamePointer>(n)};
   }
   std::uint32_t begin = 0;
   for (const std::uint32_t end : ends) {

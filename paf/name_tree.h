@@ -41,7 +41,12 @@ class NameTree {
     return findOrInsertStoredName(storedNameOf(name));
   }
   // The same for the 16 characters that a record stores of a name.
-  NamePointer findOrInsertStoredName(const StoredName& stored);
+  NamePointer findOrInsertStoredName(const StoredName& stored) {
+    return findOrInsertStoredName(stored, storedKeyOf(stored));
+  }
+  // The same with the key of `stored` in hand (OldNameFile::storedKey).
+  // REQUIRES: key == keyOf(stored).
+  NamePointer findOrInsertStoredName(const StoredName& stored, const StoredKey& key);
 
   std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
 
@@ -58,29 +63,29 @@ class NameTree {
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> takeBytes() { return std::move(bytes_); }
 
-  // The key by which names are one record of the new file: the 16 stored
-  // characters with a to z upper-cased (position 17 plays no part), so
-  // spellings that differ only in letter case share a record. Held as two
-  // big-endian numbers: (high, low) compares as the bytes do.
-  struct Key {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    bool operator==(const Key&) const = default;
-    auto operator<=>(const Key&) const = default;
-  };
-  static Key keyOf(const NameText& name) { return keyOf(storedNameOf(name)); }
-  static Key keyOf(const StoredName& stored);
+  // The key of a record: storedKeyOf its stored characters (position 17
+  // plays no part), so spellings that differ only in letter case share a
+  // record.
+  using Key = StoredKey;
+  static Key keyOf(const NameText& name) { return storedKeyOf(storedNameOf(name)); }
+  static Key keyOf(const StoredName& stored) { return storedKeyOf(stored); }
 
  private:
-  static std::size_t hashOf(const Key& key);
-  NamePointer append(const StoredName& stored, const Key& key);
+  // An entry of the hash table: a record number in the low 16 bits, 16 more
+  // bits of its key's hash above them, so that a probe passes other keys
+  // without reading them; 0 where free (no record 0 is in the table).
+  using TableEntry = std::uint32_t;
+  static std::uint64_t hashOf(const Key& key);
+  Key keyOfRecord(std::size_t record) const;
+  NamePointer append(const StoredName& stored);
   void setLink(NamePointer record, std::size_t linkOffset, NamePointer target);
 
   std::vector<std::uint8_t> bytes_;
-  std::vector<Key> keys_;  // by record number; record 0 has none
-  // Open addressing with linear probes: record numbers, 0 where free. Twice
-  // as many entries as a name file has records, so probes stay short.
-  std::vector<NamePointer> table_;
+  // Open addressing with linear probes, twice as many entries as a name
+  // file has records, so probes stay short. The keys themselves are not
+  // kept: they are made from the stored characters where a probe finds an
+  // entry of the same hash bits, and once for all records by finish().
+  std::vector<TableEntry> table_;
 };
 
 }  // namespace treskavine

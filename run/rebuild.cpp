@@ -135,7 +135,7 @@ class SlotRewriter {
         continue;
       }
       const auto old = static_cast<NamePointer>(p);
-      const NameText& read = oldNames_.readNameText(old);
+      const std::string_view read(oldNames_.storedName(old).data(), kStoredNameLength);
       if (oldNames_.isCutShort(old)) {
         names.add(oldNames_.fullNameText(p), read);
       } else {
@@ -185,7 +185,7 @@ class SlotRewriter {
   NamePointer pointerOf(NamePointer old) {
     NamePointer known = uses_.unchangedPointer(old);
     if (known == 0) {
-      known = tree_.findOrInsertStoredName(oldNames_.storedName(old));
+      known = tree_.findOrInsertStoredName(oldNames_.storedName(old), oldNames_.storedKey(old));
       uses_.carriedOverTo(old, known);
     }
     uses_.countUnchanged(old, record_);

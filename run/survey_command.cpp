@@ -75,13 +75,13 @@ class Surveyor {
     // Key numbers in ascending key order, so that ties sort by the key.
     std::map<NameTree::Key, std::uint32_t> keys;
     for (std::size_t p = 1; p < nameCount(); ++p) {
-      keys.emplace(NameTree::keyOf(name(static_cast<NamePointer>(p))), 0);
+      keys.emplace(oldNames_.storedKey(static_cast<NamePointer>(p)), 0);
     }
     std::uint32_t number = 0;
     for (auto& [key, id] : keys) id = number++;
     keyIds_.assign(nameCount(), 0);
     for (std::size_t p = 1; p < nameCount(); ++p) {
-      keyIds_[p] = keys.at(NameTree::keyOf(name(static_cast<NamePointer>(p))));
+      keyIds_[p] = keys.at(oldNames_.storedKey(static_cast<NamePointer>(p)));
     }
     for (auto& kind : tallies_) {
       for (auto& level : kind) level.assign(keys.size(), KeyTally{});
@@ -125,7 +125,7 @@ class Surveyor {
   std::size_t nameCount() const {
     return std::min<std::size_t>(oldNames_.recordCount(), kMaxNamePointer + 1);
   }
-  const NameText& name(NamePointer pointer) const { return oldNames_.readNameText(pointer); }
+  NameText name(NamePointer pointer) const { return oldNames_.readNameText(pointer); }
 
   void count(std::size_t kind, std::size_t level, RecordKind recordKind, int slot,
              std::span<const std::uint8_t> record, NamePointer pointer) {
@@ -136,9 +136,10 @@ class Surveyor {
       facts.known = true;
       facts.usState = detectUsPlace(recordKind, DetectionMode::kPlain, slot, record, oldNames_) ==
                       UsPlaceClass::kState;
-      facts.province = namesProvince(name(pointer));
-      facts.countyTerm = endsInCountyTerm(name(pointer));
-      facts.country = countryOfName(name(pointer));
+      const NameText text = name(pointer);
+      facts.province = namesProvince(text);
+      facts.countyTerm = endsInCountyTerm(text);
+      facts.country = countryOfName(text);
     }
     LevelSurvey& tally = levels_[kind][level];
     ++tally.places;
