@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "text/text.h"
+
 namespace treskavine {
 
 namespace {
@@ -37,8 +39,7 @@ std::uint64_t NameTree::hashOf(const Key& key) {
 
 NameTree::Key NameTree::keyOfRecord(std::size_t record) const {
   StoredName stored;
-  std::memcpy(stored.data(), bytes_.data() + record * kNameRecordSize + kNameOffset,
-              stored.size());
+  std::memcpy(stored.data(), bytes_.data() + record * kNameRecordSize + kNameOffset, stored.size());
   return storedKeyOf(stored);
 }
 
@@ -80,33 +81,93 @@ NamePointer NameTree::findOrInsertStoredName(const StoredName& stored, const Sto
   return number;
 }
 
+namespace {
+
+// A key and its record, as finish() orders them.
+struct SortEntry {
+  StoredKey key;
+  NamePointer record;
+};
+
+// Byte `index` (0 to 15) of the key as the bytes compare.
+std::uint8_t keyByteOf(const StoredKey& key, int index) {
+  const std::uint64_t half = index < 8 ? key.high : key.low;
+  return static_cast<std::uint8_t>(half >> (56 - 8 * (index % 8)));
+}
+
+std::uint8_t upperCaseByte(std::uint8_t c) {
+  return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c)));
+}
+
+void insertionSort(SortEntry* begin, SortEntry* end) {
+  for (SortEntry* next = begin + 1; next < end; ++next) {
+    const SortEntry entry = *next;
+    SortEntry* at = next;
+    for (; at > begin && entry.key < (at - 1)->key; --at) *at = *(at - 1);
+    *at = entry;
+  }
+}
+
+// Sorts [begin, end), whose keys share their bytes before `index`, by the
+// bytes from `index` on: a counting sort by one byte through `scratch`
+// (room for end - begin entries at least), then each run that shares it in
+// turn; short runs by insertion. Keys are distinct, so a run has ended
+// before the bytes do.
+void sortFromByte(SortEntry* begin, SortEntry* end, SortEntry* scratch, int index) {
+  constexpr std::ptrdiff_t kShortRun = 24;
+  const std::ptrdiff_t size = end - begin;
+  if (size <= kShortRun) {
+    insertionSort(begin, end);
+    return;
+  }
+  if (index == kStoredNameLength) return;
+  std::array<std::uint32_t, 257> starts{};
+  for (const SortEntry* e = begin; e < end; ++e) ++starts[keyByteOf(e->key, index) + 1u];
+  if (starts[keyByteOf(begin->key, index) + 1u] == static_cast<std::uint32_t>(size)) {
+    sortFromByte(begin, end, scratch, index + 1);  // all share this byte too
+    return;
+  }
+  for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+  std::array<std::uint32_t, 256> next;
+  std::copy_n(starts.begin(), next.size(), next.begin());
+  for (const SortEntry* e = begin; e < end; ++e) scratch[next[keyByteOf(e->key, index)]++] = *e;
+  std::copy(scratch, scratch + size, begin);
+  for (std::size_t d = 0; d < next.size(); ++d) {
+    if (next[d] - starts[d] > 1) {
+      sortFromByte(begin + starts[d], begin + next[d], scratch, index + 1);
+    }
+  }
+}
+
+}  // namespace
+
 void NameTree::finish() {
   // The keys with their record numbers, sorted by key: no two are equal.
-  // They are first put in order of their first two bytes (a counting sort),
-  // then each run of keys that share those is sorted alone.
-  struct Entry {
-    Key key;
-    NamePointer record;
-  };
-  constexpr int kShift = 48;  // the first two bytes of Key::high
+  // They are first put in order of their first two bytes (a counting sort
+  // from the records in order), then each run of keys that share those is
+  // sorted alone.
   constexpr std::size_t kBuckets = std::size_t{1} << 16;
   const std::size_t count = recordCount();
-  std::vector<Key> keys(count);
-  for (std::size_t n = 1; n < count; ++n) keys[n] = keyOfRecord(n);
   std::vector<std::uint32_t> ends(kBuckets, 0);
-  for (std::size_t n = 1; n < count; ++n) ++ends[keys[n].high >> kShift];
-  std::uint32_t sum = 0;
-  for (std::uint32_t& end : ends) end = std::exchange(sum, sum + end);  // now each bucket's start
-  std::vector<Entry> entries(count - 1);
   for (std::size_t n = 1; n < count; ++n) {
-    entries[ends[keys[n].high >> kShift]++] = {keys[n], static_cast<NamePointer>(n)};
+    const std::uint8_t* name = bytes_.data() + n * kNameRecordSize + kNameOffset;
+    ++ends[std::size_t{upperCaseByte(name[0])} << 8 | upperCaseByte(name[1])];
   }
+  std::uint32_t sum = 0;
+  std::uint32_t longest = 0;
+  for (std::uint32_t& end : ends) {
+    longest = std::max(longest, end);
+    end = std::exchange(sum, sum + end);  // now each bucket's start
+  }
+  std::vector<SortEntry> sorted(count - 1);
+  for (std::size_t n = 1; n < count; ++n) {
+    const Key key = keyOfRecord(n);
+    sorted[ends[key.high >> 48]++] = {key, static_cast<NamePointer>(n)};
+  }
+  std::vector<SortEntry> scratch(longest);
   std::uint32_t begin = 0;
   for (const std::uint32_t end : ends) {
-    if (end - begin > 1) {
-      std::sort(entries.begin() + begin, entries.begin() + end,
-                [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    }
+    if (end - begin > 1) sortFromByte(&sorted[begin], &sorted[0] + end, scratch.data(), 2);
     begin = end;
   }
 
@@ -115,7 +176,7 @@ void NameTree::finish() {
   // greaterLink of the record left on top (the nearest earlier one on its
   // left). Record 1, the earliest, stays at the bottom: the root.
   std::vector<NamePointer> open;
-  for (const Entry& entry : entries) {
+  for (const SortEntry& entry : sorted) {
     const NamePointer record = entry.record;
     NamePointer less = 0;
     while (!open.empty() && open.back() > record) {
