@@ -134,10 +134,9 @@ void OldNameFile::decodeNames() {
     char name[kNameTextLength];
     std::memcpy(name, bytes_.data() + i * kNameRecordSize + kNameOffset, kNameTextLength);
     endBlanksAsNul(name, kNameTextLength);
-    Decoded& decoded = names_[i];
-    std::memcpy(decoded.stored.data(), name, kStoredNameLength);
-    endBlanksAsNul(decoded.stored.data(), kStoredNameLength);
-    decoded.key = storedKeyOf(decoded.stored);
+    StoredName& stored = names_[i];
+    std::memcpy(stored.data(), name, kStoredNameLength);
+    endBlanksAsNul(stored.data(), kStoredNameLength);
     cutShort_[i] = name[kNameTextLength - 1] != '\0';
   }
 }

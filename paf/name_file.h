@@ -102,7 +102,7 @@ class OldNameFile {
   // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
   // before the first name is read.
   NameText readNameText(NamePointer pointer) const {
-    const StoredName& stored = names_[pointer].stored;
+    const StoredName& stored = names_[pointer];
     NameText text(kNameTextLength, '\0');
     std::copy(stored.begin(), stored.end(), text.begin());
     return text;
@@ -110,10 +110,10 @@ class OldNameFile {
   // The 16 characters that a new record stores of that name
   // (storedNameOf): readNameText without its NUL at position 17.
   // REQUIRES: as for readNameText.
-  const StoredName& storedName(NamePointer pointer) const { return names_[pointer].stored; }
+  const StoredName& storedName(NamePointer pointer) const { return names_[pointer]; }
   // storedKeyOf(storedName(pointer)).
   // REQUIRES: as for readNameText.
-  const StoredKey& storedKey(NamePointer pointer) const { return names_[pointer].key; }
+  StoredKey storedKey(NamePointer pointer) const { return storedKeyOf(names_[pointer]); }
   // Whether the name of record `pointer` has a 17th character, which
   // readNameText leaves out: only then does fullNameText differ from it.
   // REQUIRES: as for readNameText.
@@ -135,7 +135,7 @@ class OldNameFile {
 
   std::vector<std::uint8_t> held_;
   std::span<const std::uint8_t> bytes_;
-  std::vector<Decoded> names_;
+  std::vector<StoredName> names_;
   std::vector<bool> cutShort_;
 };
 

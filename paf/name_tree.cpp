@@ -21,9 +21,9 @@ NameText seededName(const char* text) {
 
 namespace {
 
-// Entries of the hash table: a power of two, twice the records of a file.
-constexpr std::size_t kTableSize = std::size_t{2} << 16;
+constexpr std::size_t kTableSize = NameTree::kTableEntries;
 static_assert(kTableSize >= 2 * (std::size_t{kMaxNamePointer} + 1));
+static_assert((kTableSize & (kTableSize - 1)) == 0);
 constexpr std::uint32_t kRecordBits = 0xFFFF;
 static_assert(kMaxNamePointer == kRecordBits);
 

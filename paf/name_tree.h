@@ -70,19 +70,25 @@ class NameTree {
   static Key keyOf(const NameText& name) { return storedKeyOf(storedNameOf(name)); }
   static Key keyOf(const StoredName& stored) { return storedKeyOf(stored); }
 
+  // The hash table: a power of two entries, twice the records of a file. A
+  // key's probes start at hashOf(key) % kTableEntries and go up, past the
+  // last entry to the first; bits 48 to 63 of hashOf(key) are kept with its
+  // record. Public for the tests that make keys meet in the table.
+  static constexpr std::size_t kTableEntries = std::size_t{2} << 16;
+  static std::uint64_t hashOf(const Key& key);
+
  private:
   // An entry of the hash table: a record number in the low 16 bits, 16 more
   // bits of its key's hash above them, so that a probe passes other keys
   // without reading them; 0 where free (no record 0 is in the table).
   using TableEntry = std::uint32_t;
-  static std::uint64_t hashOf(const Key& key);
   Key keyOfRecord(std::size_t record) const;
   NamePointer append(const StoredName& stored);
   void setLink(NamePointer record, std::size_t linkOffset, NamePointer target);
 
   std::vector<std::uint8_t> bytes_;
-  // Open addressing with linear probes, twice as many entries as a name
-  // file has records, so probes stay short. The keys themselves are not
+  // Open addressing with linear probes, kTableEntries, so probes stay
+  // short. The keys themselves are not
   // kept: they are made from the stored characters where a probe finds an
   // entry of the same hash bits, and once for all records by finish().
   std::vector<TableEntry> table_;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "support/builders.h"
 #include "text/text.h"
@@ -13,6 +16,7 @@ namespace treskavine {
 namespace {
 
 using testing::nameText;
+using testing::visible;
 
 // Byte-by-byte order as unsigned values; a text that begins the other is the
 // smaller. Returns <0, 0 or >0.
@@ -199,6 +203,65 @@ TEST(NameTree, StopsBeforeRecord65536) {
   EXPECT_THROW(tree.findOrInsertName(nameText("ANOTHER")), NameFileFull);
 }
 
+// The name `first` followed by the letters of `n` in base 26.
+NameText numberedName(char first, std::uint32_t n) {
+  std::string name(1, first);
+  for (std::uint32_t rest = n; rest != 0; rest /= 26) name += static_cast<char>('A' + rest % 26);
+  return nameText(name);
+}
+
+// The first `count` numbered names whose hashes satisfy `wanted`, of 2^22.
+std::vector<NameText> namesWhoseHashes(std::size_t count,
+                                       const std::function<bool(std::uint64_t)>& wanted) {
+  std::vector<NameText> found;
+  for (std::uint32_t n = 0; n < (1u << 22) && found.size() < count; ++n) {
+    const NameText name = numberedName('A', n);
+    if (wanted(NameTree::hashOf(NameTree::keyOf(name)))) found.push_back(name);
+  }
+  return found;
+}
+
+// Where keys meet in the hash table: a probe that passes the last entry goes
+// on at the first, and keys whose entries carry the same hash bits are still
+// told apart by the key. Each must keep its own record and find it again.
+TEST(NameTree, KeysThatMeetInTheTableKeepTheirOwnRecords) {
+  constexpr std::uint64_t kLast = NameTree::kTableEntries - 1;
+  const auto slotOf = [](std::uint64_t hash) { return hash & kLast; };
+  // Three keys that all start at the last entry: the second and third wrap.
+  const std::vector<NameText> atTheEnd =
+      namesWhoseHashes(3, [&](std::uint64_t hash) { return slotOf(hash) == kLast; });
+  ASSERT_EQ(atTheEnd.size(), 3u);
+  // Two keys that start at the same entry with the same hash bits: a pair in
+  // the first 2^22 names, found through a map of (entry, hash bits).
+  std::unordered_map<std::uint64_t, NameText> seen;
+  std::vector<NameText> sameBits;
+  for (std::uint32_t n = 0; n < (1u << 22) && sameBits.empty(); ++n) {
+    const NameText name = numberedName('B', n);
+    const std::uint64_t hash = NameTree::hashOf(NameTree::keyOf(name));
+    const auto [at, isNew] = seen.emplace(slotOf(hash) | (hash >> 48) << 32, name);
+    if (!isNew) sameBits = {at->second, name};
+  }
+  ASSERT_EQ(sameBits.size(), 2u);
+  ASSERT_NE(NameTree::keyOf(sameBits[0]), NameTree::keyOf(sameBits[1]));
+
+  for (const bool sameBitsFirst : {false, true}) {
+    NameTree tree(false);
+    std::vector<NameText> names = sameBitsFirst ? sameBits : atTheEnd;
+    const std::vector<NameText>& more = sameBitsFirst ? atTheEnd : sameBits;
+    names.insert(names.end(), more.begin(), more.end());
+    std::vector<NamePointer> records;
+    for (const NameText& name : names) records.push_back(tree.findOrInsertName(name));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(records[i], i + 2) << visible(names[i]);
+      NameText lower = names[i];
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(tree.findOrInsertName(lower), records[i]) << visible(names[i]);
+      EXPECT_EQ(std::string(tree.storedName(records[i])), names[i].substr(0, kStoredNameLength));
+    }
+    EXPECT_EQ(tree.recordCount(), names.size() + 2);
+  }
+}
+
 // The links and numbers must be exactly those of the tree built by walking
 // it, for names in random order, in sorted order and with case variants.
 TEST(NameTree, BytesEqualTheTreeBuiltByWalkingTheLinks) {
@@ -209,9 +272,12 @@ TEST(NameTree, BytesEqualTheTreeBuiltByWalkingTheLinks) {
     NameTree fast(seedsUsa);
     WalkingTree slow(seedsUsa);
     std::vector<NameText> names;
-    const int count = round % 10 == 9 ? 20000 : 300;
+    const int count = round % 10 == 9 || round == 32 ? 20000 : 300;
+    // Some rounds share a long beginning, so keys differ only in their
+    // second eight bytes, or only in the last.
+    const std::string start = round % 6 == 2 ? "North Gl" : round % 6 == 4 ? "Fort Wayne Gle" : "";
     for (int i = 0; i < count; ++i) {
-      std::string name;
+      std::string name = start;
       const std::size_t length = 1 + random() % (round % 5 == 0 ? 20 : 4);
       for (std::size_t k = 0; k < length; ++k) name += alphabet[random() % (sizeof alphabet - 1)];
       names.push_back(name.size() >= 17 ? name : nameText(name));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
+
 #include "paf/name_file.h"
 #include "support/builders.h"
 
@@ -96,7 +99,7 @@ TEST(Records, OldNameFileReadsEveryRecordByItsNumber) {
 TEST(Records, OldNameFileGivesTheRulesTheSixteenCharactersANewRecordKeeps) {
   const OldNameFile names =
       testing::makeOldNameFile({"Jefferson Davis P", "Hillsborough Coux", "ABCDEFGHIJKLMNOP",
-                                "AB \x01            Q", "Hillsborough Cou "});
+                                "AB \x01            Q", "Hillsborough Cou ", "HILLSBOROUGH cou"});
   EXPECT_EQ(names.readNameText(1), "Jefferson Davis"s + std::string(2, '\0'));
   EXPECT_EQ(names.readNameText(2), "Hillsborough Cou"s + '\0');
   EXPECT_EQ(names.readNameText(3), "ABCDEFGHIJKLMNOP"s + '\0');
@@ -107,6 +110,19 @@ TEST(Records, OldNameFileGivesTheRulesTheSixteenCharactersANewRecordKeeps) {
        {std::pair{1, true}, {2, true}, {3, false}, {4, true}, {5, false}}) {
     EXPECT_EQ(names.isCutShort(static_cast<NamePointer>(record)), cut) << "record " << record;
   }
+  // The stored characters are those of readNameText; the key upper-cases
+  // them, so the three spellings of record 2, 5 and 6 share one.
+  for (NamePointer record = 1; record <= 6; ++record) {
+    EXPECT_EQ(std::string(names.storedName(record).data(), kStoredNameLength),
+              names.readNameText(record).substr(0, kStoredNameLength))
+        << "record " << record;
+  }
+  StoredName upper{};
+  std::memcpy(upper.data(), "HILLSBOROUGH COU", kStoredNameLength);
+  for (const NamePointer record : std::initializer_list<NamePointer>{2, 5, 6}) {
+    EXPECT_EQ(names.storedKey(record), storedKeyOf(upper)) << "record " << record;
+  }
+  EXPECT_NE(names.storedKey(1), names.storedKey(2));
   // The whole field, for the report of what the cut changed.
   EXPECT_EQ(names.fullNameText(1), "Jefferson Davis P");
   EXPECT_EQ(names.fullNameText(4), "AB \x01            Q");
