@@ -118,6 +118,11 @@ class OldNameFile {
   // readNameText leaves out: only then does fullNameText differ from it.
   // REQUIRES: as for readNameText.
   bool isCutShort(NamePointer pointer) const { return cutShort_[pointer]; }
+  // Asks for the stored characters of record `pointer` to be fetched
+  // ahead of their use; any pointer, 0 and those past the file included.
+  void prefetch(NamePointer pointer) const {
+    if (pointer < names_.size()) __builtin_prefetch(&names_[pointer]);
+  }
   // nameTextOf of record `record`, all 17 characters, for any record of the
   // file (also past the reach of a pointer).
   NameText fullNameText(std::size_t record) const {

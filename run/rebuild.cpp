@@ -89,7 +89,9 @@ class SlotRewriter {
       if (n + ahead < count) {
         const std::uint8_t* next = record.data() + ahead * layout.recordSize;
         for (const SlotOffsets& offsets : layout.slots) {
-          uses_.prefetch(decodeNamePointer(next[offsets.low], next[offsets.high]));
+          const NamePointer upcoming = decodeNamePointer(next[offsets.low], next[offsets.high]);
+          uses_.prefetch(upcoming);
+          oldNames_.prefetch(upcoming);
         }
       }
       for (std::size_t i = 0; i < layout.slots.size(); ++i) {
