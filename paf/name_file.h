@@ -73,8 +73,7 @@ StoredKey storedKeyOf(const StoredName& stored);
 
 // The old NAME2.DAT, read once; every name that a pointer can reach
 // (records 0 to 65535) is decoded once per record number, into one flat
-// array: its stored characters and its key side by side, so that the first
-// meeting of a name in the passes reads one place. The records past them
+// array of the 16 characters a new record stores of it. The records past them
 // are left in the file's bytes: a name file may be far larger than the
 // names it can serve, and is never held twice.
 class OldNameFile {
@@ -130,12 +129,6 @@ class OldNameFile {
   }
 
  private:
-  // One decoded record: 32 bytes, so that it never straddles a cache line.
-  struct alignas(32) Decoded {
-    StoredName stored;
-    StoredKey key;
-  };
-
   void decodeNames();
 
   std::vector<std::uint8_t> held_;
