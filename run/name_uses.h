@@ -31,9 +31,6 @@ namespace treskavine {
 
 // A name without its trailing NULs, as the change report shows it.
 std::string visibleName(std::string_view name);
-inline std::string visibleName(const StoredName& stored) {
-  return visibleName(std::string_view(stored.data(), stored.size()));
-}
 // The 16 characters that a new record stores of `name`, without trailing NULs.
 std::string visibleStoredName(const NameText& name);
 
