@@ -4,10 +4,15 @@ namespace treskavine {
 
 OldNameMap::OldNameMap() : names_(1) {}
 
+void OldNameMap::add(std::string_view name) {
+  Name& added = names_.emplace_back();
+  added.stored = NameChars<kNameFieldLength>(name);
+  added.formsEnd = static_cast<std::uint32_t>(forms_.size());
+}
+
 void OldNameMap::add(std::string_view stored, std::string_view read) {
-  Name& name = names_.emplace_back();
-  name.stored = NameChars<kNameFieldLength>(stored);
-  name.formsEnd = static_cast<std::uint32_t>(forms_.size());
+  add(stored);
+  Name& name = names_.back();
   if (withoutTrailingNuls(read) != name.stored.text()) {
     name.readDiffers = true;
     reads_.push_back(

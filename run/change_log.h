@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <span>
 #include <string>
@@ -72,8 +73,9 @@ struct NameEdit {
 
 // `name` without its trailing NULs, as the change report shows a name.
 inline std::string_view withoutTrailingNuls(std::string_view name) {
-  const std::size_t end = name.find_last_not_of('\0');
-  return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  std::size_t size = name.size();
+  while (size != 0 && name[size - 1] == '\0') --size;
+  return name.substr(0, size);
 }
 
 // A name held in place, as the change log keeps it: at most N characters
@@ -88,7 +90,12 @@ class NameChars {
     const std::string_view text = withoutTrailingNuls(name);
     assert(text.size() <= N);
     size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-    std::copy_n(text.data(), size_, chars_.data());
+    // A whole name field is copied at its fixed size, NULs and all.
+    if (name.size() >= N) {
+      std::memcpy(chars_.data(), name.data(), N);
+    } else {
+      std::copy_n(text.data(), size_, chars_.data());
+    }
   }
 
   std::string_view text() const { return {chars_.data(), size_}; }
@@ -127,6 +134,8 @@ class OldNameMap {
   // (each with or without trailing NULs).
   // REQUIRES: `read` is `stored`, or at most 16 characters long.
   void add(std::string_view stored, std::string_view read);
+  // The next record, by a name field that reads as it is stored.
+  void add(std::string_view name);
   // The records that use the record added last, and its uses whose level
   // four the USA removal emptied.
   void setUses(const RecordRefs& records, std::uint64_t emptied);

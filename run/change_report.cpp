@@ -210,12 +210,13 @@ MergeCause causeOf(const OldNameMap& names, std::size_t first, const OldNameMap:
 // the order its forms were first met: the group of record r is
 // entries[start[r]] up to entries[start[r + 1]].
 struct Preimages {
+  // 4 + 4 + 4 bytes: only an old name that a pointer reaches has forms.
   struct Entry {
-    std::size_t order;
-    std::size_t oldRecord;
-    std::size_t form;  // index into the old name's forms
+    std::uint32_t order;
+    std::uint32_t oldRecord;
+    std::uint32_t form;  // index into the old name's forms
   };
-  std::vector<std::size_t> start;
+  std::vector<std::uint32_t> start;
   std::vector<Entry> entries;
 
   std::span<const Entry> of(std::size_t newRecord) const {
@@ -250,11 +251,12 @@ ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
     preimages.start[r] += preimages.start[r - 1];
   }
   preimages.entries.resize(preimages.start.back());
-  std::vector<std::size_t> next(preimages.start.begin(), preimages.start.end() - 1);
+  std::vector<std::uint32_t> next(preimages.start.begin(), preimages.start.end() - 1);
   for (std::size_t p = 1; p < names.size(); ++p) {
     for (std::size_t i = 0; i < names.formCount(p); ++i) {
       const OldNameMap::Form form = names.form(p, i);
-      preimages.entries[next[form.newRecord]++] = {form.order, p, i};
+      preimages.entries[next[form.newRecord]++] = {form.order, static_cast<std::uint32_t>(p),
+                                                   static_cast<std::uint32_t>(i)};
     }
   }
 
@@ -265,6 +267,7 @@ ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
       if (r <= log.seededNames) ++f.seededAlone;
       continue;
     }
+    if (groupEnd - group == 1) continue;  // made by one old name alone, as most are
     // Filled by old record number: put back in the order the forms were met.
     std::sort(group, groupEnd, [](const auto& a, const auto& b) { return a.order < b.order; });
     const OldNameMap::Form firstForm = names.form(group->oldRecord, group->form);

@@ -132,8 +132,7 @@ class SlotRewriter {
     }
     for (std::size_t p = 1; p < oldNames_.recordCount(); ++p) {
       if (p > kMaxNamePointer) {
-        const NameText name = oldNames_.fullNameText(p);
-        names.add(name, name);
+        names.add(oldNames_.fullNameText(p));
         continue;
       }
       const auto old = static_cast<NamePointer>(p);
@@ -141,7 +140,7 @@ class SlotRewriter {
       if (oldNames_.isCutShort(old)) {
         names.add(oldNames_.fullNameText(p), read);
       } else {
-        names.add(read, read);
+        names.add(read);
       }
       uses_.moveInto(old, names);
       if (names.formCount(p) != 0 || names.emptied(p) != 0) continue;

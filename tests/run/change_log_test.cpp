@@ -25,14 +25,14 @@ TEST(OldNameMap, EveryNameHasItsOwnFormsWithTheirTextsAndRecords) {
   names.add("Smith", "Smith");
   names.setUses(refsOf({1, 2}), 0);
   names.addForm(3, "Smith", 4, refsOf({1, 2}));
-  names.add("Cook", "Cook");
+  names.add("Cook");
   names.setUses(refsOf({3, 4, 5}), 2);
   names.add("Ohio", "Ohio");
   names.setUses(refsOf({6, 7, 8, 9, 10, 11}), 0);
   names.addForm(5, "OH", 0, refsOf({6, 8}));
   names.addForm(6, "Ohio", 1, refsOf({7}));
   names.addForm(7, "Ohio Co.", 2, refsOf({6, 7, 8, 9, 10, 11}));
-  names.add("Zed", "Zed");
+  names.add("Zed");
   names.setUses({}, 0);
   names.addForm(1, "Zed", 9, {});
 
