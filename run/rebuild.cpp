@@ -121,11 +121,25 @@ class SlotRewriter {
     // in the room it leaves.
     memo_.reset();
     outcomes_ = {};
+    // The tallies go once they are in the change log, before the new names
+    // are put in.
+    moveOldNames(std::move(uses_));
+    log_.newNames.resize(1);
+    log_.newNames.reserve(tree_.recordCount());
+    for (std::size_t r = 1; r < tree_.recordCount(); ++r) {
+      log_.newNames.emplace_back(tree_.storedName(static_cast<NamePointer>(r)));
+    }
+  }
+
+ private:
+  // The names of every old record into the change log, with what `uses`
+  // gathered of them.
+  void moveOldNames(NameUses uses) {
     OldNameMap& names = log_.oldNames;
     // The forms of the passes, and one old name joining each record put in
     // itself, as it mostly is ("NAME" and "USA" unused).
-    names.reserve(oldNames_.recordCount(), uses_.formCount() + log_.seededNames);
-    auto order = static_cast<std::uint32_t>(uses_.formCount());
+    names.reserve(oldNames_.recordCount(), uses.formCount() + log_.seededNames);
+    auto order = static_cast<std::uint32_t>(uses.formCount());
     std::vector<NameTree::Key> seededKeys;
     for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
       seededKeys.push_back(NameTree::keyOf(NameText(tree_.storedName(seeded))));
@@ -142,21 +156,15 @@ class SlotRewriter {
       } else {
         names.add(read);
       }
-      uses_.moveInto(old, names);
+      uses.moveInto(old, names);
       if (names.formCount(p) != 0 || names.emptied(p) != 0) continue;
       const NameTree::Key key = NameTree::keyOf(oldNames_.storedName(old));
       for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
         if (key == seededKeys[seeded - 1]) names.addForm(seeded, read, order++, {});
       }
     }
-    log_.newNames.resize(1);
-    log_.newNames.reserve(tree_.recordCount());
-    for (std::size_t r = 1; r < tree_.recordCount(); ++r) {
-      log_.newNames.emplace_back(tree_.storedName(static_cast<NamePointer>(r)));
-    }
   }
 
- private:
   using LevelFours = std::array<NamePointer, 4>;
   static constexpr std::uint32_t kNoForm = ~0u;
 
