@@ -1,66 +1,76 @@
 #include "places/place_memo.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "places/usa_level_four.h"
 
 namespace treskavine {
 
+namespace {
+
+// The offset of the low byte of `slot` in a record of `kind`.
+std::uint8_t lowByteOf(RecordKind kind, int slot) {
+  return static_cast<std::uint8_t>(layoutOf(kind).slots[static_cast<std::size_t>(slot - 1)].low);
+}
+
+}  // namespace
+
 PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
     : oldNames_(oldNames) {
-  ruleSetOf_.fill(kNoEntry);
+  std::array<bool, kSlotRulesCodes> inUse{};
   for (const RecordLayout* layout : {&kIndividualLayout, &kMarriageLayout}) {
+    const RecordKind kind = layout->kind;
     for (std::size_t i = 0; i < layout->slots.size(); ++i) {
-      const SlotRules rules = slotRulesOf(layout->kind, static_cast<int>(i + 1), choices);
-      slotRules_[layout->kind == RecordKind::kMarriage][i] = rules;
-      usaFlags_[layout->kind == RecordKind::kMarriage][i] = static_cast<std::uint8_t>(
-          treskavine::usaFlagOf(layout->kind, static_cast<int>(i + 1), choices).value_or(0));
-      std::uint32_t& set = ruleSetOf_[rules.code()];
-      if (rules.any() && set == kNoEntry) {
-        set = static_cast<std::uint32_t>(ruleSets_.size());
-        const std::size_t width = factsCount(rules);
-        ruleSets_.push_back({width, std::vector(oldNames.recordCount() * width, kNoEntry)});
+      const int slot = static_cast<int>(i + 1);
+      SlotPlan& plan = plans_[kind == RecordKind::kMarriage][i];
+      plan.rules = slotRulesOf(kind, slot, choices);
+      plan.usaFlag =
+          static_cast<std::uint8_t>(treskavine::usaFlagOf(kind, slot, choices).value_or(0));
+      if (readsAbove(plan.rules) && i + 1 < layout->slots.size()) {
+        plan.above = lowByteOf(kind, slot + 1);
+      }
+      if (const int levelFour = levelFourSlotOf(kind, slot);
+          readsCountry(plan.rules) && levelFour != 0) {
+        plan.levelFour = lowByteOf(kind, levelFour);
+      }
+      const std::size_t code = plan.rules.code();
+      if (plan.rules.any() && !inUse[code]) {
+        inUse[code] = true;
+        setOffset_[code] = static_cast<std::uint16_t>(rowWidth_);
+        rowWidth_ += factsCount(plan.rules);
       }
     }
   }
-  for (auto& classes : classes_) classes.assign(oldNames.recordCount(), 0);
-  countries_.assign(oldNames.recordCount(), 0);
+  // Pointers reach records 1 to 65535 at most: a row number fits 16 bits.
+  const std::size_t reached = std::min<std::size_t>(oldNames.recordCount(), kMaxNamePointer + 1);
+  rowOf_.assign(reached, 0);
+  nameFacts_.assign(reached, 0);
+  if (rowWidth_ != 0) cells_.reserve(reached * rowWidth_);
 }
 
-PlaceCountry PlaceMemo::country(NamePointer pointer) {
-  char& known = countries_[pointer];
-  if (known == 0) {
-    known = static_cast<char>(static_cast<int>(countryOfName(oldNames_.readNameText(pointer))) + 1);
-  }
-  return static_cast<PlaceCountry>(known - 1);
+std::uint16_t PlaceMemo::newRow(NamePointer old) {
+  assert(cells_.size() + rowWidth_ <= cells_.capacity());
+  cells_.resize(cells_.size() + rowWidth_, kNotWorkedOut);
+  const auto row = static_cast<std::uint16_t>(cells_.size() / rowWidth_);
+  rowOf_[old] = row;
+  return row;
 }
 
-UsPlaceClass PlaceMemo::usPlaceClass(NamePointer pointer, DetectionMode mode) {
-  char& known = classes_[mode == DetectionMode::kCounty ? 1 : 0][pointer];
-  if (known == 0) known = static_cast<char>(classifyUsPlace(oldNames_.readNameText(pointer), mode));
-  return static_cast<UsPlaceClass>(known);
+UsPlaceClass PlaceMemo::classifyAbove(NamePointer pointer) {
+  const UsPlaceClass found =
+      classifyUsPlace(oldNames_.readNameText(pointer), DetectionMode::kCounty);
+  const auto known = static_cast<std::uint8_t>(
+      std::find(kClasses.begin() + 1, kClasses.end(), found) - kClasses.begin());
+  nameFacts_[pointer] = static_cast<std::uint8_t>((nameFacts_[pointer] & ~kClassBits) | known);
+  return found;
 }
 
-PlaceFacts PlaceMemo::factsOf(RecordKind kind, int slot, std::span<const std::uint8_t> record,
-                              const SlotRules& rules) {
-  // Only what the rules read is looked up, as placeFactsOf would give it.
-  PlaceFacts facts;
-  if (readsAbove(rules) && static_cast<std::size_t>(slot) < layoutOf(kind).slots.size()) {
-    const NamePointer above = readSlot(kind, slot + 1, record).pointer;
-    if (above != 0) facts.above = usPlaceClass(above, DetectionMode::kCounty);
-  }
-  if (readsCountry(rules)) {
-    const int levelFour = levelFourSlotOf(kind, slot);
-    const NamePointer pointer = levelFour != 0 ? readSlot(kind, levelFour, record).pointer : 0;
-    if (pointer != 0) facts.country = country(pointer);
-  }
-  return facts;
-}
-
-PlaceMemo::Entry PlaceMemo::find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
-  RuleSet& set = ruleSets_[ruleSetOf_[rules.code()]];
-  std::uint32_t& entry = set.entries[std::size_t{old} * set.width + factsCode(rules, facts)];
-  if (entry != kNoEntry) return {entry, false};
-  entry = entryCount_++;
-  return {entry, true};
+PlaceCountry PlaceMemo::classifyCountry(NamePointer pointer) {
+  const PlaceCountry found = countryOfName(oldNames_.readNameText(pointer));
+  const auto known = static_cast<std::uint8_t>((static_cast<int>(found) + 1) << kCountryShift);
+  nameFacts_[pointer] = static_cast<std::uint8_t>((nameFacts_[pointer] & ~kCountryBits) | known);
+  return found;
 }
 
 }  // namespace treskavine

@@ -1,14 +1,17 @@
-// The memo of a run's place edits: one number for each (old name, rules of
+// The memo of a run's place edits: one cell for each (old name, rules of
 // the slot, facts of its place) that the pass meets, so that the edit of a
 // name is worked out once for all the slots that share those three, and the
-// classes of the old names that the facts are made of, worked out once each.
+// classes and countries of the old names that the facts are made of, worked
+// out once each.
 //
 // The edit is a pure function of the three (places/slot_rules.h), so what a
-// number stands for never depends on the slot or record it was first met in.
-// Lookups are dense: per rule set in use (a run has a few), a row per old
-// record number with a cell for each of the facts that the rules read, so
-// that a slot met again costs one lookup, however many facts its name is met
-// with.
+// cell holds never depends on the slot or record it was first met in. A cell
+// is 32 bits that the pass fills with what it keeps of the edit, so that a
+// slot met again costs one lookup. The cells of one old name lie side by
+// side in its row, a cell for each rule set in use (a run has a few) and each
+// of the facts that the set's rules read; a name gets its row when a place
+// slot first meets it, so the memo holds rows only for the names that the
+// place slots use.
 #ifndef TRESKAVINE_PLACES_PLACE_MEMO_H_
 #define TRESKAVINE_PLACES_PLACE_MEMO_H_
 
@@ -24,51 +27,95 @@ namespace treskavine {
 class PlaceMemo {
  public:
   PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices);
+  PlaceMemo(const PlaceMemo&) = delete;
+  PlaceMemo& operator=(const PlaceMemo&) = delete;
 
   // The rules that `slot` (from 1) of a record of `kind` calls for.
-  const SlotRules& rulesOf(RecordKind kind, int slot) const {
-    return slotRules_[kind == RecordKind::kMarriage][static_cast<std::size_t>(slot - 1)];
-  }
+  const SlotRules& rulesOf(RecordKind kind, int slot) const { return planOf(kind, slot).rules; }
   // The USA flag that `slot` marks, as usaFlagOf gives it.
   // REQUIRES: the rules of `slot` mark a place for the USA edit.
-  std::size_t usaFlagOf(RecordKind kind, int slot) const {
-    return usaFlags_[kind == RecordKind::kMarriage][static_cast<std::size_t>(slot - 1)];
+  std::size_t usaFlagOf(RecordKind kind, int slot) const { return planOf(kind, slot).usaFlag; }
+
+  // placeFactsOf with the classes and countries taken from the memo, then
+  // factsRead with the rules of `slot`.
+  PlaceFacts factsOf(RecordKind kind, int slot, std::span<const std::uint8_t> record) {
+    const SlotPlan& plan = planOf(kind, slot);
+    PlaceFacts facts;
+    if (plan.above != kNotRead) {
+      const NamePointer above = decodeNamePointer(record[plan.above], record[plan.above + 1]);
+      if (above != 0) facts.above = aboveClassOf(above);
+    }
+    if (plan.levelFour != kNotRead) {
+      const NamePointer country =
+          decodeNamePointer(record[plan.levelFour], record[plan.levelFour + 1]);
+      if (country != 0) facts.country = countryOf(country);
+    }
+    return facts;
   }
 
-  // placeFactsOf with the classes taken from the memo, then factsRead.
-  PlaceFacts factsOf(RecordKind kind, int slot, std::span<const std::uint8_t> record,
-                     const SlotRules& rules);
-
-  struct Entry {
-    std::uint32_t number;  // from 0, in the order first met
-    bool isNew;            // first met now: the caller works out its edit
-  };
-  // The number of the edit of the name at `old` (not 0) under `rules` (one of
-  // rulesOf's) with `facts` (as factsOf gives them).
-  Entry find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts);
-
-  // classifyUsPlace and countryOfName of the name stored at `pointer` (not 0).
-  UsPlaceClass usPlaceClass(NamePointer pointer, DetectionMode mode);
-  PlaceCountry country(NamePointer pointer);
+  // What the pass keeps of one edit; kNotWorkedOut until it is set.
+  using Cell = std::uint32_t;
+  static constexpr Cell kNotWorkedOut = 0;
+  // The cell of the name at `old` (not 0) under `rules` (one of rulesOf's)
+  // with `facts` (as factsOf gives them): the same cell for the same three,
+  // another for any other. A cell stays where it is while the memo lives.
+  Cell& find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
+    std::uint16_t row = rowOf_[old];
+    if (row == 0) row = newRow(old);
+    return cells_[(std::size_t{row} - 1) * rowWidth_ + setOffset_[rules.code()] +
+                  factsCode(rules, facts)];
+  }
 
  private:
-  static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+  // Where a slot reads its facts: the offset of the low byte of the slot
+  // above and of the place's level four, kNotRead where its rules read no
+  // such fact.
+  static constexpr std::uint8_t kNotRead = 0xFF;
+  struct SlotPlan {
+    SlotRules rules;
+    std::uint8_t usaFlag = 0;
+    std::uint8_t above = kNotRead;
+    std::uint8_t levelFour = kNotRead;
+  };
+  const SlotPlan& planOf(RecordKind kind, int slot) const {
+    return plans_[kind == RecordKind::kMarriage][static_cast<std::size_t>(slot - 1)];
+  }
+
+  // classifyUsPlace (the county check) and countryOfName of the name stored
+  // at `pointer` (not 0), each worked out when first asked for.
+  UsPlaceClass aboveClassOf(NamePointer pointer) {
+    const std::uint8_t known = nameFacts_[pointer] & kClassBits;
+    return known != 0 ? kClasses[known] : classifyAbove(pointer);
+  }
+  PlaceCountry countryOf(NamePointer pointer) {
+    const std::uint8_t known = (nameFacts_[pointer] & kCountryBits) >> kCountryShift;
+    return known != 0 ? static_cast<PlaceCountry>(known - 1) : classifyCountry(pointer);
+  }
+  UsPlaceClass classifyAbove(NamePointer pointer);
+  PlaceCountry classifyCountry(NamePointer pointer);
+  std::uint16_t newRow(NamePointer old);
+
+  // A name's facts in one byte: its class by the county check in the low
+  // two bits (its place in kClasses), its country + 1 in the next three;
+  // 0 for what is not worked out yet.
+  static constexpr std::uint8_t kClassBits = 0x03;
+  static constexpr std::uint8_t kCountryBits = 0x1C;
+  static constexpr int kCountryShift = 2;
+  static constexpr std::array<UsPlaceClass, 4> kClasses = {
+      UsPlaceClass::kNone, UsPlaceClass::kNone, UsPlaceClass::kState, UsPlaceClass::kParish};
 
   const OldNameFile& oldNames_;
-  std::array<std::array<SlotRules, kIndividualSlots.size()>, 2> slotRules_{};
-  std::array<std::array<std::uint8_t, kIndividualSlots.size()>, 2> usaFlags_{};
-  // By SlotRules::code: the rule set's place in heads_, or kNoEntry.
-  std::array<std::uint32_t, kSlotRulesCodes> ruleSetOf_{};
-  // Per rule set in use, at old record number * factsCount + factsCode: the
-  // number of the entry, or kNoEntry.
-  struct RuleSet {
-    std::size_t width;
-    std::vector<std::uint32_t> entries;
-  };
-  std::vector<RuleSet> ruleSets_;
-  std::uint32_t entryCount_ = 0;
-  std::array<std::vector<char>, 2> classes_;  // 0 = not worked out yet
-  std::vector<char> countries_;               // PlaceCountry + 1; 0 = not yet
+  std::array<std::array<SlotPlan, kIndividualSlots.size()>, 2> plans_{};
+  // By SlotRules::code of a rule set in use: where its cells begin in a row.
+  std::array<std::uint16_t, kSlotRulesCodes> setOffset_{};
+  std::size_t rowWidth_ = 0;
+  // By old record number: its row, from 1; 0 for none yet.
+  std::vector<std::uint16_t> rowOf_;
+  // The rows in the order given. Room for a row for every name a pointer
+  // reaches is reserved at the start, so that no cell ever moves; only the
+  // rows given are written.
+  std::vector<Cell> cells_;
+  std::vector<std::uint8_t> nameFacts_;  // by old record number
 };
 
 }  // namespace treskavine

@@ -7,24 +7,6 @@
 
 namespace treskavine {
 
-std::size_t SlotRules::code() const {
-  return (((static_cast<std::size_t>(county) * 2 + (countyAtLevelTwo ? 1 : 0)) * 3 +
-           static_cast<std::size_t>(state)) *
-              2 +
-          (stateAtLevelThree ? 1 : 0)) *
-             3 +
-         static_cast<std::size_t>(usa);
-}
-
-namespace {
-
-// The classes of the slot above that the county step tells apart, and the
-// countries.
-constexpr std::size_t kAboveClasses = 3;
-constexpr std::size_t kCountries = 4;
-
-}  // namespace
-
 SlotRules slotRulesOf(RecordKind kind, int slot, const EditChoices& choices) {
   SlotRules rules;
   if (const CountyEdit edit = countyEditOf(choices); edit != CountyEdit::kNone) {
@@ -45,26 +27,6 @@ SlotRules slotRulesOf(RecordKind kind, int slot, const EditChoices& choices) {
     rules.usa = usaEditOf(choices) == UsaEdit::kPutUsa ? UsaStep::kMarkState : UsaStep::kMarkUsa;
   }
   return rules;
-}
-
-bool readsAbove(const SlotRules& rules) { return rules.county != CountyStep::kNone; }
-
-bool readsCountry(const SlotRules& rules) {
-  return (rules.county != CountyStep::kNone && rules.countyAtLevelTwo) ||
-         (rules.state != StateStep::kNone && rules.stateAtLevelThree);
-}
-
-std::size_t factsCount(const SlotRules& rules) {
-  return (readsAbove(rules) ? kAboveClasses : 1) * (readsCountry(rules) ? kCountries : 1);
-}
-
-std::size_t factsCode(const SlotRules& rules, const PlaceFacts& facts) {
-  const std::size_t above = !readsAbove(rules)                     ? 0
-                            : facts.above == UsPlaceClass::kState  ? 1
-                            : facts.above == UsPlaceClass::kParish ? 2
-                                                                   : 0;
-  if (!readsCountry(rules)) return above;
-  return above * kCountries + static_cast<std::size_t>(facts.country);
 }
 
 PlaceFacts factsRead(const SlotRules& rules, const PlaceFacts& facts) {
@@ -124,9 +86,9 @@ bool usaStepMarks(const SlotRules& rules, const NameText& stored, const NameText
 }
 
 SlotEdit editSlot(const NameText& stored, const SlotRules& rules, const PlaceFacts& facts) {
-  SlotEdit edit{stored, stored, false};
-  applyCountyStep(rules, facts, edit.name);
-  edit.afterCounty = edit.name;
+  SlotEdit edit{stored, {}, false};
+  applyCountyStep(rules, facts, edit.afterCounty);
+  edit.name = edit.afterCounty;
   applyStateStep(rules, facts, edit.name);
   edit.marksPlace = usaStepMarks(rules, stored, edit.name);
   return edit;

@@ -42,7 +42,14 @@ struct SlotRules {
     return county != CountyStep::kNone || state != StateStep::kNone || usa != UsaStep::kNone;
   }
   // A number below kSlotRulesCodes, different for different rules.
-  std::size_t code() const;
+  constexpr std::size_t code() const {
+    return (((static_cast<std::size_t>(county) * 2 + (countyAtLevelTwo ? 1 : 0)) * 3 +
+             static_cast<std::size_t>(state)) *
+                2 +
+            (stateAtLevelThree ? 1 : 0)) *
+               3 +
+           static_cast<std::size_t>(usa);
+  }
   bool operator==(const SlotRules&) const = default;
 };
 inline constexpr std::size_t kSlotRulesCodes = 3 * 2 * 3 * 2 * 3;
@@ -60,13 +67,30 @@ struct PlaceFacts {
 
 // Which facts the rules read: the class of the slot above for a county
 // step, the country for a county at level two or a state at level three.
-bool readsAbove(const SlotRules& rules);
-bool readsCountry(const SlotRules& rules);
+constexpr bool readsAbove(const SlotRules& rules) { return rules.county != CountyStep::kNone; }
+constexpr bool readsCountry(const SlotRules& rules) {
+  return (rules.county != CountyStep::kNone && rules.countyAtLevelTwo) ||
+         (rules.state != StateStep::kNone && rules.stateAtLevelThree);
+}
+
+// The classes of the slot above that the county step tells apart (none,
+// kState, kParish), and the countries.
+inline constexpr std::size_t kAboveClasses = 3;
+inline constexpr std::size_t kCountries = 4;
 
 // How many different facts `rules` read, and the number of `facts` (as
 // factsRead gives them) among them, below factsCount(rules).
-std::size_t factsCount(const SlotRules& rules);
-std::size_t factsCode(const SlotRules& rules, const PlaceFacts& facts);
+constexpr std::size_t factsCount(const SlotRules& rules) {
+  return (readsAbove(rules) ? kAboveClasses : 1) * (readsCountry(rules) ? kCountries : 1);
+}
+constexpr std::size_t factsCode(const SlotRules& rules, const PlaceFacts& facts) {
+  const std::size_t above = !readsAbove(rules)                     ? 0
+                            : facts.above == UsPlaceClass::kState  ? 1
+                            : facts.above == UsPlaceClass::kParish ? 2
+                                                                   : 0;
+  if (!readsCountry(rules)) return above;
+  return above * kCountries + static_cast<std::size_t>(facts.country);
+}
 
 // Of `facts`, only what `rules` read; the rest is kNone, so that slots that
 // differ only in what their rules do not read share one edit.

@@ -1,6 +1,7 @@
 #include "run/rebuild.h"
 
 #include <algorithm>
+#include <cassert>
 #include <map>
 #include <optional>
 #include <set>
@@ -120,7 +121,8 @@ class SlotRewriter {
     // What only the passes need goes first, so that the change log is built
     // in the room it leaves.
     memo_.reset();
-    outcomes_ = {};
+    edited_ = {};
+    moveEditsIntoLog();
     // The tallies go once they are in the change log, before the new names
     // are put in.
     moveOldNames(std::move(uses_));
@@ -166,7 +168,6 @@ class SlotRewriter {
   }
 
   using LevelFours = std::array<NamePointer, 4>;
-  static constexpr std::uint32_t kNoForm = ~0u;
 
   // The level-four pointers of the birth, christening, death and burial
   // place, or of the marriage place alone.
@@ -201,37 +202,68 @@ class SlotRewriter {
     return known;
   }
 
-  // What the edits made of one slot, kept by the memo's number for its old
-  // name, rules and facts: a slot met again with the same three costs one
-  // lookup.
-  struct EditOutcome {
-    NamePointer pointer;     // 0 for a level four that the USA removal empties
-    bool marksPlace;         // the USA rules mark the slot's place
-    RecordRefs* countyEdit;  // the change log's entries the slot counts in
-    RecordRefs* stateEdit;
-    bool unchanged;      // carried over as stored: pointerOf counts the use
-    std::uint32_t form;  // else the number of the old name's form it counts in
+  // What the edits made of one slot, kept in the memo's cell for its old
+  // name, rules and facts, so that a slot met again with the same three
+  // costs one lookup: whether the USA rules mark the slot's place, and
+  // whether the name is carried over as stored (pointerOf counts the use),
+  // left out because the USA removal empties its level four, or edited,
+  // with the number of what the edit made of it in edited_.
+  class EditOutcome {
+   public:
+    enum class Kind : std::uint32_t { kUnchanged = 1, kEmptied = 2, kEdited = 3 };
+    // Room for the number of an edited outcome: the memo has fewer cells.
+    static constexpr std::uint32_t kMaxNumber = (1u << 29) - 1;
+
+    explicit EditOutcome(PlaceMemo::Cell cell) : cell_(cell) {}
+    EditOutcome(Kind kind, bool marksPlace, std::uint32_t number = 0)
+        : cell_(number << 3 | (marksPlace ? 4u : 0u) | static_cast<std::uint32_t>(kind)) {}
+
+    Kind kind() const { return static_cast<Kind>(cell_ & 3); }
+    bool marksPlace() const { return (cell_ & 4) != 0; }
+    std::uint32_t number() const { return cell_ >> 3; }
+    PlaceMemo::Cell cell() const { return cell_; }
+
+   private:
+    PlaceMemo::Cell cell_;  // never kNotWorkedOut: the kind is not 0
+  };
+
+  // An old name as the edits made it: the new record it goes to, the old
+  // name's form it counts in, and the numbers of the change log's edits it
+  // counts in (kNoEdit for none).
+  static constexpr std::uint32_t kNoEdit = ~0u;
+  struct EditedName {
+    NamePointer pointer;
+    std::uint32_t form;
+    std::uint32_t countyEdit;
+    std::uint32_t stateEdit;
   };
 
   // REQUIRES: rules == memo_->rulesOf(kind, slot), and some rule takes the slot up.
   NamePointer editedPointer(RecordKind kind, int slot, const SlotRules& rules,
                             std::span<const std::uint8_t> record, NamePointer old,
                             UsaFlags& flags) {
-    const PlaceFacts facts = memo_->factsOf(kind, slot, record, rules);
-    const PlaceMemo::Entry entry = memo_->find(old, rules, facts);
-    if (entry.isNew) outcomes_.push_back(editOutcomeOf(old, rules, facts));
-    const EditOutcome& outcome = outcomes_[entry.number];
-    if (outcome.marksPlace) flags.flags[memo_->usaFlagOf(kind, slot)] = 'Y';
-    if (emptiesLevelFour(rules, outcome)) {
-      ++log_.usaEmptied[usaPlaceOf(kind, slot)];
-      uses_.countEmptied(old, record_);
-      return 0;
+    const PlaceFacts facts = memo_->factsOf(kind, slot, record);
+    PlaceMemo::Cell& cell = memo_->find(old, rules, facts);
+    if (cell == PlaceMemo::kNotWorkedOut) [[unlikely]] {
+      cell = editOutcomeOf(old, rules, facts).cell();
     }
-    if (outcome.unchanged) return pointerOf(old);
-    if (outcome.countyEdit != nullptr) outcome.countyEdit->add(record_);
-    if (outcome.stateEdit != nullptr) outcome.stateEdit->add(record_);
-    uses_.countForm(old, outcome.form, record_);
-    return outcome.pointer;
+    const EditOutcome outcome(cell);
+    if (outcome.marksPlace()) flags.flags[memo_->usaFlagOf(kind, slot)] = 'Y';
+    switch (outcome.kind()) {
+      case EditOutcome::Kind::kUnchanged:
+        return pointerOf(old);
+      case EditOutcome::Kind::kEmptied:
+        ++log_.usaEmptied[usaPlaceOf(kind, slot)];
+        uses_.countEmptied(old, record_);
+        return 0;
+      case EditOutcome::Kind::kEdited:
+        break;
+    }
+    const EditedName& edited = edited_[outcome.number()];
+    if (edited.countyEdit != kNoEdit) editRecords_[edited.countyEdit].add(record_);
+    if (edited.stateEdit != kNoEdit) editRecords_[edited.stateEdit].add(record_);
+    uses_.countForm(old, edited.form, record_);
+    return edited.pointer;
   }
 
   // The edit of the old name `old` under `rules` with `facts`, and where its
@@ -241,48 +273,62 @@ class SlotRewriter {
     const SlotEdit edit = editSlot(stored, rules, facts);
     const NameText& working = edit.name;
     const NameText& afterCounty = edit.afterCounty;
-    EditOutcome outcome{0, edit.marksPlace, nullptr, nullptr, false, kNoForm};
     // A level four that the USA removal empties keeps no name: its USA is
     // not added to the new name file.
-    if (emptiesLevelFour(rules, outcome)) return outcome;
-    if (working == stored) {
-      outcome.unchanged = true;
-      return outcome;
+    if (emptiesLevelFour(rules, edit.marksPlace)) {
+      return EditOutcome(EditOutcome::Kind::kEmptied, edit.marksPlace);
     }
-    outcome.pointer = tree_.findOrInsertName(working);
-    outcome.form = uses_.editedForm(old, outcome.pointer, working);
+    if (working == stored) return EditOutcome(EditOutcome::Kind::kUnchanged, edit.marksPlace);
+    EditedName edited{tree_.findOrInsertName(working), 0, kNoEdit, kNoEdit};
+    edited.form = uses_.editedForm(old, edited.pointer, working);
     // The spelling the file keeps, when the record was made for another.
     const std::string after = visibleStoredName(working);
-    const std::string keptSpelling = visibleName(tree_.storedName(outcome.pointer));
+    const std::string keptSpelling = visibleName(tree_.storedName(edited.pointer));
     const std::string kept = keptSpelling == after ? std::string() : keptSpelling;
     const bool stateChanged = working != afterCounty;
     if (afterCounty != stored) {
-      outcome.countyEdit = &logEntry(EditKind::kCountyTerm, stored, afterCounty,
-                                     stateChanged ? std::string() : kept);
+      edited.countyEdit =
+          logEntry(EditKind::kCountyTerm, stored, afterCounty, stateChanged ? std::string() : kept);
     }
     if (stateChanged) {
-      outcome.stateEdit =
-          &logEntry(stateEditOf(choices_) == StateEdit::kCodesToNames ? EditKind::kPostalCode
-                                                                      : EditKind::kStateName,
-                    afterCounty, working, kept);
+      edited.stateEdit =
+          logEntry(stateEditOf(choices_) == StateEdit::kCodesToNames ? EditKind::kPostalCode
+                                                                     : EditKind::kStateName,
+                   afterCounty, working, kept);
     }
-    return outcome;
+    const auto number = static_cast<std::uint32_t>(edited_.size());
+    assert(number <= EditOutcome::kMaxNumber);
+    edited_.push_back(edited);
+    return EditOutcome(EditOutcome::Kind::kEdited, edit.marksPlace, number);
   }
 
   // Removing USA, the rules mark only the place of the level four in hand.
-  static bool emptiesLevelFour(const SlotRules& rules, const EditOutcome& outcome) {
-    return rules.usa == UsaStep::kMarkUsa && outcome.marksPlace;
+  static bool emptiesLevelFour(const SlotRules& rules, bool marksPlace) {
+    return rules.usa == UsaStep::kMarkUsa && marksPlace;
   }
 
   static std::size_t usaPlaceOf(RecordKind kind, int slot) {
     return static_cast<std::size_t>(placeOfSlot(kind, slot).place->event);
   }
 
-  // The change log's entry for one edit; std::map keeps it in place.
-  RecordRefs& logEntry(EditKind kind, const NameText& before, const NameText& after,
-                       std::string kept) {
-    return log_
-        .edits[NameEdit{kind, visibleName(before), visibleStoredName(after), std::move(kept)}];
+  // The number of the change log's entry for one edit, made when first met.
+  std::uint32_t logEntry(EditKind kind, const NameText& before, const NameText& after,
+                         std::string kept) {
+    const auto [entry, isNew] = editNumbers_.try_emplace(
+        NameEdit{kind, visibleName(before), visibleStoredName(after), std::move(kept)},
+        static_cast<std::uint32_t>(editRecords_.size()));
+    if (isNew) editRecords_.emplace_back();
+    return entry->second;
+  }
+
+  // The edits met in the passes into the change log, each with its records.
+  void moveEditsIntoLog() {
+    while (!editNumbers_.empty()) {
+      auto entry = editNumbers_.extract(editNumbers_.begin());
+      log_.edits.emplace_hint(log_.edits.end(), std::move(entry.key()),
+                              editRecords_[entry.mapped()]);
+    }
+    editRecords_ = {};
   }
 
   const OldNameFile& oldNames_;
@@ -290,9 +336,15 @@ class SlotRewriter {
   NameTree& tree_;
   ChangeLog& log_;
   NameUses uses_;
-  std::optional<PlaceMemo> memo_;      // for the passes
-  std::vector<EditOutcome> outcomes_;  // by the memo's number
-  std::uint32_t record_ = 0;           // the record in hand, as RecordRefs count it
+  std::optional<PlaceMemo> memo_;   // for the passes
+  std::vector<EditedName> edited_;  // by EditOutcome::number
+  // The change log's edits while the passes run: the number of each, given
+  // in the order first met, and by number the records where it changed a
+  // name, 32 bytes each side by side, so that a slot counts in one of them
+  // without a lookup by the edit's texts.
+  std::map<NameEdit, std::uint32_t> editNumbers_;
+  std::vector<RecordRefs> editRecords_;
+  std::uint32_t record_ = 0;  // the record in hand, as RecordRefs count it
 };
 
 }  // namespace

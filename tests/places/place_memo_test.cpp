@@ -36,7 +36,7 @@ TEST(PlaceMemo, SlotsOfDifferentPlacesShareTheRulesOfTheirLevel) {
   EXPECT_FALSE(memo.rulesOf(RecordKind::kIndividual, 1).any());  // a personal name
 }
 
-TEST(PlaceMemo, OneNumberForEachNameRulesAndFactsFirstMet) {
+TEST(PlaceMemo, OneCellForEachNameRulesAndFacts) {
   const OldNameFile names = makeOldNameFile({"Adams", "Ohio", "USA", "Bavaria", "Germany"});
   PlaceMemo memo(names, allEditsAtTwoAndThree());
   const SlotRules county = memo.rulesOf(RecordKind::kIndividual, 7);
@@ -45,27 +45,78 @@ TEST(PlaceMemo, OneNumberForEachNameRulesAndFactsFirstMet) {
   // Bavaria, Germany at the christening place.
   const auto record = makeIndividualRecord(
       {{7, 1}, {8, 2}, {9, 3}, {11, 1}, {12, 4}, {13, 5}, {19, 1}, {20, 2}, {21, 3}});
-  const PlaceFacts birth = memo.factsOf(RecordKind::kIndividual, 7, record, county);
-  const PlaceFacts christening = memo.factsOf(RecordKind::kIndividual, 11, record, county);
-  const PlaceFacts burial = memo.factsOf(RecordKind::kIndividual, 19, record, county);
+  const PlaceFacts birth = memo.factsOf(RecordKind::kIndividual, 7, record);
+  const PlaceFacts christening = memo.factsOf(RecordKind::kIndividual, 11, record);
+  const PlaceFacts burial = memo.factsOf(RecordKind::kIndividual, 19, record);
   EXPECT_EQ(birth, (PlaceFacts{UsPlaceClass::kState, PlaceCountry::kUnitedStates}));
   EXPECT_EQ(christening, (PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kOther}));
   EXPECT_EQ(burial, birth);
 
-  const PlaceMemo::Entry first = memo.find(1, county, birth);
-  EXPECT_TRUE(first.isNew);
-  EXPECT_EQ(first.number, 0u);
-  const PlaceMemo::Entry again = memo.find(1, county, burial);
-  EXPECT_FALSE(again.isNew);
-  EXPECT_EQ(again.number, first.number);
-  const PlaceMemo::Entry abroad = memo.find(1, county, christening);
-  EXPECT_TRUE(abroad.isNew);
-  EXPECT_EQ(abroad.number, 1u);
-  // The same name under other rules is another edit.
-  const PlaceMemo::Entry asState = memo.find(1, state, PlaceFacts{});
-  EXPECT_TRUE(asState.isNew);
-  EXPECT_EQ(asState.number, 2u);
-  EXPECT_EQ(memo.find(1, county, christening).number, 1u);
+  PlaceMemo::Cell& first = memo.find(1, county, birth);
+  EXPECT_EQ(first, PlaceMemo::kNotWorkedOut);
+  first = 11;
+  EXPECT_EQ(&memo.find(1, county, burial), &first);
+  PlaceMemo::Cell& abroad = memo.find(1, county, christening);
+  EXPECT_EQ(abroad, PlaceMemo::kNotWorkedOut);
+  abroad = 12;
+  // The same name under other rules, and another name, have cells of their own.
+  PlaceMemo::Cell& asState = memo.find(1, state, PlaceFacts{});
+  EXPECT_EQ(asState, PlaceMemo::kNotWorkedOut);
+  asState = 13;
+  EXPECT_EQ(memo.find(2, county, birth), PlaceMemo::kNotWorkedOut);
+  EXPECT_EQ(memo.find(1, county, birth), 11u);
+  EXPECT_EQ(memo.find(1, county, christening), 12u);
+  EXPECT_EQ(memo.find(1, state, PlaceFacts{}), 13u);
+}
+
+// Rows are given in the order names are met: every name that a pointer
+// reaches keeps cells of its own under every rule set and all its facts,
+// and a cell stays where it is while later rows are given.
+TEST(PlaceMemo, EveryNameAPointerReachesHasCellsOfItsOwn) {
+  std::vector<std::string> many;
+  for (std::uint32_t n = 1; n <= kMaxNamePointer + 2; ++n) many.push_back("P" + std::to_string(n));
+  const OldNameFile names = makeOldNameFile(many);
+  PlaceMemo memo(names, allEditsAtTwoAndThree());
+  const SlotRules county = memo.rulesOf(RecordKind::kIndividual, 7);
+  const SlotRules state = memo.rulesOf(RecordKind::kIndividual, 8);
+  struct Key {
+    const SlotRules* rules;
+    PlaceFacts facts;
+  };
+  std::vector<Key> keys;
+  for (const UsPlaceClass above :
+       {UsPlaceClass::kNone, UsPlaceClass::kState, UsPlaceClass::kParish}) {
+    for (const PlaceCountry country : {PlaceCountry::kNone, PlaceCountry::kUnitedStates,
+                                       PlaceCountry::kCanada, PlaceCountry::kOther}) {
+      keys.push_back({&county, {above, country}});
+    }
+  }
+  for (const PlaceCountry country : {PlaceCountry::kNone, PlaceCountry::kUnitedStates,
+                                     PlaceCountry::kCanada, PlaceCountry::kOther}) {
+    keys.push_back({&state, {UsPlaceClass::kNone, country}});
+  }
+  // The names met in a scrambled order (40507 is prime to 65535), so that
+  // row order and record order differ.
+  std::vector<NamePointer> order;
+  for (std::uint32_t i = 0; i < kMaxNamePointer; ++i) {
+    order.push_back(static_cast<NamePointer>((i * 40507u) % kMaxNamePointer + 1));
+  }
+  PlaceMemo::Cell* firstCell = &memo.find(order.front(), county, keys.front().facts);
+  for (const NamePointer old : order) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      PlaceMemo::Cell& cell = memo.find(old, *keys[k].rules, keys[k].facts);
+      ASSERT_EQ(cell, PlaceMemo::kNotWorkedOut) << old << " key " << k;
+      cell = static_cast<PlaceMemo::Cell>(old * keys.size() + k + 1);
+    }
+  }
+  EXPECT_EQ(&memo.find(order.front(), county, keys.front().facts), firstCell);
+  for (std::uint32_t old = 1; old <= kMaxNamePointer; ++old) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      ASSERT_EQ(memo.find(static_cast<NamePointer>(old), *keys[k].rules, keys[k].facts),
+                old * keys.size() + k + 1)
+          << old << " key " << k;
+    }
+  }
 }
 
 TEST(PlaceMemo, FactsTheRulesDoNotReadAreLeftOut) {
@@ -77,15 +128,15 @@ TEST(PlaceMemo, FactsTheRulesDoNotReadAreLeftOut) {
   const auto inUsa = makeIndividualRecord({{8, 1}, {9, 3}});
   const auto inTexas = makeIndividualRecord({{8, 1}, {9, 2}});
   const auto abroad = makeIndividualRecord({{8, 1}, {9, 4}});
-  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, inUsa, state),
+  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, inUsa),
             (PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kUnitedStates}));
-  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, inTexas, state),
+  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, inTexas),
             (PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kOther}));
-  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, abroad, state),
+  EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, abroad),
             (PlaceFacts{UsPlaceClass::kNone, PlaceCountry::kOther}));
   // The facts as the slot-by-slot rules see them, cut to what is read.
   for (const auto& record : {inUsa, inTexas, abroad}) {
-    EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, record, state),
+    EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 8, record),
               factsRead(state, placeFactsOf(RecordKind::kIndividual, 8, record, names)));
   }
 }
