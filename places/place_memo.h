@@ -53,6 +53,22 @@ class PlaceMemo {
     return facts;
   }
 
+  // Asks the cache for the row of the name in the next slot of `record`
+  // after `slot` that a rule takes up, so that its lookup does not wait.
+  // Inlined always: a call whose only effect is a prefetch counts as one
+  // without effects, and GCC drops it.
+  [[gnu::always_inline]] void prefetchNext(RecordKind kind, int slot,
+                                           std::span<const std::uint8_t> record) const {
+    const std::uint8_t next = planOf(kind, slot).next;
+    if (next == kNotRead) return;
+    const std::uint16_t row = rowOf_[decodeNamePointer(record[next], record[next + 1])];
+#if defined(__GNUC__)
+    if (row != 0) __builtin_prefetch(cells_.data() + rowStart(row));
+#else
+    (void)row;
+#endif
+  }
+
   // What the pass keeps of one edit; kNotWorkedOut until it is set.
   using Cell = std::uint32_t;
   static constexpr Cell kNotWorkedOut = 0;
@@ -62,20 +78,21 @@ class PlaceMemo {
   Cell& find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
     std::uint16_t row = rowOf_[old];
     if (row == 0) row = newRow(old);
-    return cells_[(std::size_t{row} - 1) * rowWidth_ + setOffset_[rules.code()] +
-                  factsCode(rules, facts)];
+    return cells_[rowStart(row) + setOffset_[rules.code()] + factsCode(rules, facts)];
   }
 
  private:
   // Where a slot reads its facts: the offset of the low byte of the slot
   // above and of the place's level four, kNotRead where its rules read no
-  // such fact.
+  // such fact; and of the next slot of the record that a rule takes up,
+  // kNotRead for none.
   static constexpr std::uint8_t kNotRead = 0xFF;
   struct SlotPlan {
     SlotRules rules;
     std::uint8_t usaFlag = 0;
     std::uint8_t above = kNotRead;
     std::uint8_t levelFour = kNotRead;
+    std::uint8_t next = kNotRead;
   };
   const SlotPlan& planOf(RecordKind kind, int slot) const {
     return plans_[kind == RecordKind::kMarriage][static_cast<std::size_t>(slot - 1)];
@@ -91,6 +108,7 @@ class PlaceMemo {
     const std::uint8_t known = (nameFacts_[pointer] & kCountryBits) >> kCountryShift;
     return known != 0 ? static_cast<PlaceCountry>(known - 1) : classifyCountry(pointer);
   }
+  std::size_t rowStart(std::uint16_t row) const { return firstRow_ + std::size_t{row} * rowWidth_; }
   UsPlaceClass classifyAbove(NamePointer pointer);
   PlaceCountry classifyCountry(NamePointer pointer);
   std::uint16_t newRow(NamePointer old);
@@ -108,13 +126,17 @@ class PlaceMemo {
   std::array<std::array<SlotPlan, kIndividualSlots.size()>, 2> plans_{};
   // By SlotRules::code of a rule set in use: where its cells begin in a row.
   std::array<std::uint16_t, kSlotRulesCodes> setOffset_{};
+  // The cells of the rule sets, rounded up so that a row of at most 64
+  // bytes lies in one cache line.
   std::size_t rowWidth_ = 0;
   // By old record number: its row, from 1; 0 for none yet.
   std::vector<std::uint16_t> rowOf_;
-  // The rows in the order given. Room for a row for every name a pointer
+  // The rows in the order given, after row 0 (of no name) at firstRow_, the
+  // first cell on a cache line. Room for a row for every name a pointer
   // reaches is reserved at the start, so that no cell ever moves; only the
   // rows given are written.
   std::vector<Cell> cells_;
+  std::size_t firstRow_ = 0;
   std::vector<std::uint8_t> nameFacts_;  // by old record number
 };
 

@@ -242,6 +242,7 @@ class SlotRewriter {
   NamePointer editedPointer(RecordKind kind, int slot, const SlotRules& rules,
                             std::span<const std::uint8_t> record, NamePointer old,
                             UsaFlags& flags) {
+    memo_->prefetchNext(kind, slot, record);
     const PlaceFacts facts = memo_->factsOf(kind, slot, record);
     PlaceMemo::Cell& cell = memo_->find(old, rules, facts);
     if (cell == PlaceMemo::kNotWorkedOut) [[unlikely]] {
