@@ -37,8 +37,7 @@ PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
       const std::size_t code = plan.rules.code();
       if (plan.rules.any() && !inUse[code]) {
         inUse[code] = true;
-        setOffset_[code] = static_cast<std::uint16_t>(rowWidth_);
-        rowWidth_ += factsCount(plan.rules);
+        addRuleSet(plan.rules);
       }
     }
     // Each slot that a rule takes up looks ahead to the next one.
@@ -62,6 +61,29 @@ PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
   const auto address = reinterpret_cast<std::uintptr_t>(cells_.data());
   firstRow_ = (kLineCells - address / sizeof(Cell) % kLineCells) % kLineCells;
   cells_.resize(firstRow_ + rowWidth_, kNotWorkedOut);
+}
+
+void PlaceMemo::addRuleSet(const SlotRules& rules) {
+  // A cell for each effect that some facts have, in the order first met.
+  std::vector<FactsEffect> effects;
+  std::array<bool, kAboveClasses * kCountries> given{};
+  for (const UsPlaceClass above :
+       {UsPlaceClass::kNone, UsPlaceClass::kState, UsPlaceClass::kParish}) {
+    for (const PlaceCountry country : {PlaceCountry::kNone, PlaceCountry::kUnitedStates,
+                                       PlaceCountry::kCanada, PlaceCountry::kOther}) {
+      const PlaceFacts facts = factsRead(rules, {above, country});
+      const FactsEffect effect = effectOf(rules, facts);
+      const std::size_t index = static_cast<std::size_t>(
+          std::find(effects.begin(), effects.end(), effect) - effects.begin());
+      if (index == effects.size()) effects.push_back(effect);
+      const std::size_t code = factsCode(rules, facts);
+      assert(!given[code] || cellInRow_[rules.code()][code] == rowWidth_ + index);
+      given[code] = true;
+      cellInRow_[rules.code()][code] = static_cast<std::uint8_t>(rowWidth_ + index);
+    }
+  }
+  rowWidth_ += effects.size();
+  assert(rowWidth_ <= 0xFF);
 }
 
 std::uint16_t PlaceMemo::newRow(NamePointer old) {

@@ -1,17 +1,18 @@
 // The memo of a run's place edits: one cell for each (old name, rules of
-// the slot, facts of its place) that the pass meets, so that the edit of a
-// name is worked out once for all the slots that share those three, and the
-// classes and countries of the old names that the facts are made of, worked
-// out once each.
+// the slot, effect of the facts of its place) that the pass meets, so that
+// the edit of a name is worked out once for all the slots that share those
+// three, and the classes and countries of the old names that the facts are
+// made of, worked out once each.
 //
-// The edit is a pure function of the three (places/slot_rules.h), so what a
-// cell holds never depends on the slot or record it was first met in. A cell
-// is 32 bits that the pass fills with what it keeps of the edit, so that a
-// slot met again costs one lookup. The cells of one old name lie side by
-// side in its row, a cell for each rule set in use (a run has a few) and each
-// of the facts that the set's rules read; a name gets its row when a place
-// slot first meets it, so the memo holds rows only for the names that the
-// place slots use.
+// The edit is a pure function of the name, the rules and the facts, and it
+// turns on the facts only through their effect (places/slot_rules.h), so
+// what a cell holds never depends on the slot or record it was first met
+// in. A cell is 32 bits that the pass fills with what it keeps of the edit,
+// so that a slot met again costs one lookup. The cells of one old name lie
+// side by side in its row, a cell for each rule set in use (a run has a few)
+// and each effect that the facts its rules read can have; a name gets its
+// row when a place slot first meets it, so the memo holds rows only for the
+// names that the place slots use.
 #ifndef TRESKAVINE_PLACES_PLACE_MEMO_H_
 #define TRESKAVINE_PLACES_PLACE_MEMO_H_
 
@@ -73,12 +74,13 @@ class PlaceMemo {
   using Cell = std::uint32_t;
   static constexpr Cell kNotWorkedOut = 0;
   // The cell of the name at `old` (not 0) under `rules` (one of rulesOf's)
-  // with `facts` (as factsOf gives them): the same cell for the same three,
-  // another for any other. A cell stays where it is while the memo lives.
+  // with `facts` (as factsOf gives them): the same cell for the same name,
+  // rules and effect of the facts, another for any other. A cell stays where
+  // it is while the memo lives.
   Cell& find(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
     std::uint16_t row = rowOf_[old];
     if (row == 0) row = newRow(old);
-    return cells_[rowStart(row) + setOffset_[rules.code()] + factsCode(rules, facts)];
+    return cells_[rowStart(row) + cellInRow_[rules.code()][factsCode(rules, facts)]];
   }
 
  private:
@@ -111,6 +113,8 @@ class PlaceMemo {
   std::size_t rowStart(std::uint16_t row) const { return firstRow_ + std::size_t{row} * rowWidth_; }
   UsPlaceClass classifyAbove(NamePointer pointer);
   PlaceCountry classifyCountry(NamePointer pointer);
+  // Gives a rule set in use its cells in a row.
+  void addRuleSet(const SlotRules& rules);
   std::uint16_t newRow(NamePointer old);
 
   // A name's facts in one byte: its class by the county check in the low
@@ -124,8 +128,9 @@ class PlaceMemo {
 
   const OldNameFile& oldNames_;
   std::array<std::array<SlotPlan, kIndividualSlots.size()>, 2> plans_{};
-  // By SlotRules::code of a rule set in use: where its cells begin in a row.
-  std::array<std::uint16_t, kSlotRulesCodes> setOffset_{};
+  // By SlotRules::code of a rule set in use and factsCode: the cell in a
+  // row for the effect of those facts.
+  std::array<std::array<std::uint8_t, kAboveClasses * kCountries>, kSlotRulesCodes> cellInRow_{};
   // The cells of the rule sets, rounded up so that a row of at most 64
   // bytes lies in one cache line.
   std::size_t rowWidth_ = 0;

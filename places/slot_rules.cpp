@@ -50,20 +50,29 @@ PlaceFacts placeFactsOf(RecordKind kind, int slot, std::span<const std::uint8_t>
   return facts;
 }
 
+FactsEffect effectOf(const SlotRules& rules, const PlaceFacts& facts) {
+  FactsEffect effect;
+  if (rules.county != CountyStep::kNone &&
+      countyLevelActs(rules.countyAtLevelTwo ? 2 : 3, facts.country)) {
+    effect.countyClass = facts.above;
+  }
+  effect.stateActs = rules.state != StateStep::kNone &&
+                     stateLevelActs(rules.stateAtLevelThree ? 3 : 4, facts.country);
+  return effect;
+}
+
 void applyCountyStep(const SlotRules& rules, const PlaceFacts& facts, NameText& name) {
-  if (rules.county == CountyStep::kNone) return;
-  if (!countyLevelActs(rules.countyAtLevelTwo ? 2 : 3, facts.country)) return;
-  if (facts.above == UsPlaceClass::kNone) return;
+  const UsPlaceClass placeClass = effectOf(rules, facts).countyClass;
+  if (placeClass == UsPlaceClass::kNone) return;
   if (rules.county == CountyStep::kAddTerm) {
-    addCountyTerm(name, facts.above);
+    addCountyTerm(name, placeClass);
   } else {
-    removeCountyTerm(name, facts.above);
+    removeCountyTerm(name, placeClass);
   }
 }
 
 void applyStateStep(const SlotRules& rules, const PlaceFacts& facts, NameText& name) {
-  if (rules.state == StateStep::kNone) return;
-  if (!stateLevelActs(rules.stateAtLevelThree ? 3 : 4, facts.country)) return;
+  if (!effectOf(rules, facts).stateActs) return;
   if (rules.state == StateStep::kAbbreviate) {
     abbreviateStateName(name);
   } else {

@@ -96,6 +96,18 @@ constexpr std::size_t factsCode(const SlotRules& rules, const PlaceFacts& facts)
 // differ only in what their rules do not read share one edit.
 PlaceFacts factsRead(const SlotRules& rules, const PlaceFacts& facts);
 
+// What the facts make the rules do: the class of the slot above by which the
+// county step adds or removes a term (kNone where it does not act), and
+// whether the state step acts. The steps read the facts through this alone,
+// so facts of the same effect give the same edit of the same name.
+struct FactsEffect {
+  UsPlaceClass countyClass = UsPlaceClass::kNone;
+  bool stateActs = false;
+
+  bool operator==(const FactsEffect&) const = default;
+};
+FactsEffect effectOf(const SlotRules& rules, const PlaceFacts& facts);
+
 // The facts of `slot` of `record`, read through the old name file. The slot
 // above and level four must not have been rewritten yet.
 PlaceFacts placeFactsOf(RecordKind kind, int slot, std::span<const std::uint8_t> record,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "support/builders.h"
 
 namespace treskavine {
@@ -36,7 +39,7 @@ TEST(PlaceMemo, SlotsOfDifferentPlacesShareTheRulesOfTheirLevel) {
   EXPECT_FALSE(memo.rulesOf(RecordKind::kIndividual, 1).any());  // a personal name
 }
 
-TEST(PlaceMemo, OneCellForEachNameRulesAndFacts) {
+TEST(PlaceMemo, OneCellForEachNameRulesAndEffectOfTheFacts) {
   const OldNameFile names = makeOldNameFile({"Adams", "Ohio", "USA", "Bavaria", "Germany"});
   PlaceMemo memo(names, allEditsAtTwoAndThree());
   const SlotRules county = memo.rulesOf(RecordKind::kIndividual, 7);
@@ -56,9 +59,16 @@ TEST(PlaceMemo, OneCellForEachNameRulesAndFacts) {
   EXPECT_EQ(first, PlaceMemo::kNotWorkedOut);
   first = 11;
   EXPECT_EQ(&memo.find(1, county, burial), &first);
+  // A state above with no country named: the county step acts as it does
+  // in the United States.
+  EXPECT_EQ(&memo.find(1, county, {UsPlaceClass::kState, PlaceCountry::kNone}), &first);
   PlaceMemo::Cell& abroad = memo.find(1, county, christening);
   EXPECT_EQ(abroad, PlaceMemo::kNotWorkedOut);
   abroad = 12;
+  // Abroad, Canada included, the county step does not act, whatever the
+  // slot above holds.
+  EXPECT_EQ(&memo.find(1, county, {UsPlaceClass::kParish, PlaceCountry::kCanada}), &abroad);
+  EXPECT_NE(&memo.find(1, county, {UsPlaceClass::kParish, PlaceCountry::kUnitedStates}), &first);
   // The same name under other rules, and another name, have cells of their own.
   PlaceMemo::Cell& asState = memo.find(1, state, PlaceFacts{});
   EXPECT_EQ(asState, PlaceMemo::kNotWorkedOut);
@@ -67,54 +77,86 @@ TEST(PlaceMemo, OneCellForEachNameRulesAndFacts) {
   EXPECT_EQ(memo.find(1, county, birth), 11u);
   EXPECT_EQ(memo.find(1, county, christening), 12u);
   EXPECT_EQ(memo.find(1, state, PlaceFacts{}), 13u);
+  // Canada has states of its own; a region of another country has none.
+  EXPECT_EQ(memo.find(1, state, {UsPlaceClass::kNone, PlaceCountry::kCanada}), 13u);
+  EXPECT_EQ(memo.find(1, state, {UsPlaceClass::kNone, PlaceCountry::kOther}),
+            PlaceMemo::kNotWorkedOut);
 }
 
 // Rows are given in the order names are met: every name that a pointer
-// reaches keeps cells of its own under every rule set and all its facts,
-// and a cell stays where it is while later rows are given.
+// reaches keeps cells of its own, one under each rule set for each effect
+// that the facts can have, shared by all the facts of that effect; a cell
+// stays where it is while later rows are given.
 TEST(PlaceMemo, EveryNameAPointerReachesHasCellsOfItsOwn) {
   std::vector<std::string> many;
   for (std::uint32_t n = 1; n <= kMaxNamePointer + 2; ++n) many.push_back("P" + std::to_string(n));
   const OldNameFile names = makeOldNameFile(many);
-  PlaceMemo memo(names, allEditsAtTwoAndThree());
-  const SlotRules county = memo.rulesOf(RecordKind::kIndividual, 7);
-  const SlotRules state = memo.rulesOf(RecordKind::kIndividual, 8);
-  struct Key {
-    const SlotRules* rules;
-    PlaceFacts facts;
+  // The county at level three too: there level three reads the class of
+  // level four and the country, and both steps act on it.
+  EditChoices countyAtThree = allEditsAtTwoAndThree();
+  countyAtThree.countyLevelBirthDeath = '3';
+  const struct {
+    EditChoices choices;
+    std::array<int, 2> slots;  // of an individual, each taken up by a rule
+    std::size_t groups;
+  } cases[] = {
+      // Birth level two (the county), birth level three (the state).
+      {allEditsAtTwoAndThree(), {7, 8}, 3 + 2},
+      // Birth level three (county and state), christening level two.
+      {countyAtThree, {8, 11}, 3 * 2 + 3},
   };
-  std::vector<Key> keys;
-  for (const UsPlaceClass above :
-       {UsPlaceClass::kNone, UsPlaceClass::kState, UsPlaceClass::kParish}) {
-    for (const PlaceCountry country : {PlaceCountry::kNone, PlaceCountry::kUnitedStates,
-                                       PlaceCountry::kCanada, PlaceCountry::kOther}) {
-      keys.push_back({&county, {above, country}});
+  for (const auto& [choices, slots, groupCount] : cases) {
+    PlaceMemo memo(names, choices);
+    // Every facts of the rules of level two and three, and the group of
+    // those of one effect under the same rules.
+    struct Key {
+      SlotRules rules;
+      PlaceFacts facts;
+      std::size_t group;
+    };
+    std::vector<Key> keys;
+    std::vector<std::pair<SlotRules, FactsEffect>> groups;
+    for (const int slot : slots) {
+      const SlotRules rules = memo.rulesOf(RecordKind::kIndividual, slot);
+      for (const UsPlaceClass above :
+           {UsPlaceClass::kNone, UsPlaceClass::kState, UsPlaceClass::kParish}) {
+        for (const PlaceCountry country : {PlaceCountry::kNone, PlaceCountry::kUnitedStates,
+                                           PlaceCountry::kCanada, PlaceCountry::kOther}) {
+          const PlaceFacts facts = factsRead(rules, {above, country});
+          const std::pair group(rules, effectOf(rules, facts));
+          const auto found = std::find(groups.begin(), groups.end(), group);
+          keys.push_back({rules, facts, static_cast<std::size_t>(found - groups.begin())});
+          if (found == groups.end()) groups.push_back(group);
+        }
+      }
     }
-  }
-  for (const PlaceCountry country : {PlaceCountry::kNone, PlaceCountry::kUnitedStates,
-                                     PlaceCountry::kCanada, PlaceCountry::kOther}) {
-    keys.push_back({&state, {UsPlaceClass::kNone, country}});
-  }
-  // The names met in a scrambled order (40507 is prime to 65535), so that
-  // row order and record order differ.
-  std::vector<NamePointer> order;
-  for (std::uint32_t i = 0; i < kMaxNamePointer; ++i) {
-    order.push_back(static_cast<NamePointer>((i * 40507u) % kMaxNamePointer + 1));
-  }
-  PlaceMemo::Cell* firstCell = &memo.find(order.front(), county, keys.front().facts);
-  for (const NamePointer old : order) {
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      PlaceMemo::Cell& cell = memo.find(old, *keys[k].rules, keys[k].facts);
-      ASSERT_EQ(cell, PlaceMemo::kNotWorkedOut) << old << " key " << k;
-      cell = static_cast<PlaceMemo::Cell>(old * keys.size() + k + 1);
+    ASSERT_EQ(groups.size(), groupCount);
+    // The names met in a scrambled order (40507 is prime to 65535), so that
+    // row order and record order differ.
+    std::vector<NamePointer> order;
+    for (std::uint32_t i = 0; i < kMaxNamePointer; ++i) {
+      order.push_back(static_cast<NamePointer>((i * 40507u) % kMaxNamePointer + 1));
     }
-  }
-  EXPECT_EQ(&memo.find(order.front(), county, keys.front().facts), firstCell);
-  for (std::uint32_t old = 1; old <= kMaxNamePointer; ++old) {
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      ASSERT_EQ(memo.find(static_cast<NamePointer>(old), *keys[k].rules, keys[k].facts),
-                old * keys.size() + k + 1)
-          << old << " key " << k;
+    const auto valueOf = [&](std::uint32_t old, const Key& key) {
+      return static_cast<PlaceMemo::Cell>(old * groups.size() + key.group + 1);
+    };
+    const PlaceMemo::Cell* firstCell = &memo.find(order.front(), keys[0].rules, keys[0].facts);
+    for (const NamePointer old : order) {
+      std::vector<bool> met(groups.size());
+      for (const Key& key : keys) {
+        PlaceMemo::Cell& cell = memo.find(old, key.rules, key.facts);
+        ASSERT_EQ(cell, met[key.group] ? valueOf(old, key) : PlaceMemo::kNotWorkedOut)
+            << old << " group " << key.group;
+        cell = valueOf(old, key);
+        met[key.group] = true;
+      }
+    }
+    EXPECT_EQ(&memo.find(order.front(), keys[0].rules, keys[0].facts), firstCell);
+    for (std::uint32_t old = 1; old <= kMaxNamePointer; ++old) {
+      for (const Key& key : keys) {
+        ASSERT_EQ(memo.find(static_cast<NamePointer>(old), key.rules, key.facts), valueOf(old, key))
+            << old << " group " << key.group;
+      }
     }
   }
 }
