@@ -9,6 +9,7 @@
 #define TRESKAVINE_PAF_RECORDS_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -189,10 +190,21 @@ struct SlotValue {
 };
 
 // REQUIRES: 1 <= slot <= 24 and record.size() == 92.
-SlotValue readIndividualSlot(int slot, std::span<const std::uint8_t> record);
+inline SlotValue readIndividualSlot(int slot, std::span<const std::uint8_t> record) {
+  assert(slot >= 1 && slot <= 24 && record.size() == kIndividualRecordSize);
+  const SlotOffsets offsets = kIndividualSlots[static_cast<std::size_t>(slot - 1)];
+  return {decodeNamePointer(record[offsets.low], record[offsets.high]), offsets};
+}
 // REQUIRES: 1 <= slot <= 5 and record.size() == 28.
-SlotValue readMarriageSlot(int slot, std::span<const std::uint8_t> record);
-SlotValue readSlot(RecordKind kind, int slot, std::span<const std::uint8_t> record);
+inline SlotValue readMarriageSlot(int slot, std::span<const std::uint8_t> record) {
+  assert(slot >= 1 && slot <= 5 && record.size() == kMarriageRecordSize);
+  const SlotOffsets offsets = kMarriageSlots[static_cast<std::size_t>(slot - 1)];
+  return {decodeNamePointer(record[offsets.low], record[offsets.high]), offsets};
+}
+inline SlotValue readSlot(RecordKind kind, int slot, std::span<const std::uint8_t> record) {
+  return kind == RecordKind::kIndividual ? readIndividualSlot(slot, record)
+                                         : readMarriageSlot(slot, record);
+}
 
 // Writes n mod 256 at the low offset and n div 256 at the high offset.
 constexpr void storeSlotPointer(std::span<std::uint8_t> record, NamePointer pointer,
