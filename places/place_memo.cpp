@@ -94,13 +94,15 @@ std::uint16_t PlaceMemo::newRow(NamePointer old) {
   return row;
 }
 
-UsPlaceClass PlaceMemo::classifyAbove(NamePointer pointer) {
-  const UsPlaceClass found =
-      classifyUsPlace(oldNames_.readNameText(pointer), DetectionMode::kCounty);
-  const auto known = static_cast<std::uint8_t>(
-      std::find(kClasses.begin() + 1, kClasses.end(), found) - kClasses.begin());
-  nameFacts_[pointer] = static_cast<std::uint8_t>((nameFacts_[pointer] & ~kClassBits) | known);
-  return found;
+void PlaceMemo::classifyBothWays(NamePointer pointer) {
+  // The slot above a county and the level three that the USA mark reads are
+  // the same names: both checks are made at once.
+  const UsPlaceClasses found = classifyUsPlaceBothWays(oldNames_.readNameText(pointer));
+  const auto county = static_cast<std::uint8_t>(
+      std::find(kClasses.begin() + 1, kClasses.end(), found.county) - kClasses.begin());
+  const std::uint8_t plain = found.plain == UsPlaceClass::kState ? kPlainState : kPlainNoState;
+  nameFacts_[pointer] =
+      static_cast<std::uint8_t>((nameFacts_[pointer] & kCountryBits) | county | plain);
 }
 
 PlaceCountry PlaceMemo::classifyCountry(NamePointer pointer) {

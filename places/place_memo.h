@@ -70,6 +70,14 @@ class PlaceMemo {
 #endif
   }
 
+  // Whether the name stored at `pointer` (not 0) is a state by the plain
+  // check (classifyUsPlace), worked out with its county check when either is
+  // first asked for.
+  bool isStateAsStored(NamePointer pointer) {
+    if ((nameFacts_[pointer] & kPlainBits) == 0) classifyBothWays(pointer);
+    return (nameFacts_[pointer] & kPlainBits) == kPlainState;
+  }
+
   // What the pass keeps of one edit; kNotWorkedOut until it is set.
   using Cell = std::uint32_t;
   static constexpr Cell kNotWorkedOut = 0;
@@ -101,28 +109,33 @@ class PlaceMemo {
   }
 
   // classifyUsPlace (the county check) and countryOfName of the name stored
-  // at `pointer` (not 0), each worked out when first asked for.
+  // at `pointer` (not 0), each worked out when first asked for (the county
+  // check with the plain one).
   UsPlaceClass aboveClassOf(NamePointer pointer) {
-    const std::uint8_t known = nameFacts_[pointer] & kClassBits;
-    return known != 0 ? kClasses[known] : classifyAbove(pointer);
+    if ((nameFacts_[pointer] & kClassBits) == 0) classifyBothWays(pointer);
+    return kClasses[nameFacts_[pointer] & kClassBits];
   }
   PlaceCountry countryOf(NamePointer pointer) {
     const std::uint8_t known = (nameFacts_[pointer] & kCountryBits) >> kCountryShift;
     return known != 0 ? static_cast<PlaceCountry>(known - 1) : classifyCountry(pointer);
   }
   std::size_t rowStart(std::uint16_t row) const { return firstRow_ + std::size_t{row} * rowWidth_; }
-  UsPlaceClass classifyAbove(NamePointer pointer);
+  void classifyBothWays(NamePointer pointer);
   PlaceCountry classifyCountry(NamePointer pointer);
   // Gives a rule set in use its cells in a row.
   void addRuleSet(const SlotRules& rules);
   std::uint16_t newRow(NamePointer old);
 
   // A name's facts in one byte: its class by the county check in the low
-  // two bits (its place in kClasses), its country + 1 in the next three;
-  // 0 for what is not worked out yet.
+  // two bits (its place in kClasses), its country + 1 in the next three, and
+  // in the two above them whether the plain check finds a state; 0 for what
+  // is not worked out yet.
   static constexpr std::uint8_t kClassBits = 0x03;
   static constexpr std::uint8_t kCountryBits = 0x1C;
   static constexpr int kCountryShift = 2;
+  static constexpr std::uint8_t kPlainBits = 0x60;
+  static constexpr std::uint8_t kPlainState = 0x40;
+  static constexpr std::uint8_t kPlainNoState = 0x20;
   static constexpr std::array<UsPlaceClass, 4> kClasses = {
       UsPlaceClass::kNone, UsPlaceClass::kNone, UsPlaceClass::kState, UsPlaceClass::kParish};
 

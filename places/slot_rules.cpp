@@ -81,13 +81,20 @@ void applyStateStep(const SlotRules& rules, const PlaceFacts& facts, NameText& n
 }
 
 bool usaStepMarks(const SlotRules& rules, const NameText& stored, const NameText& name) {
+  return usaStepMarks(rules,
+                      rules.usa == UsaStep::kMarkState &&
+                          classifyUsPlace(stored, DetectionMode::kPlain) == UsPlaceClass::kState,
+                      name);
+}
+
+bool usaStepMarks(const SlotRules& rules, bool storedIsState, const NameText& name) {
   switch (rules.usa) {
     case UsaStep::kNone:
       return false;
     case UsaStep::kMarkState:
       // The level three as stored in the old name file decides, whatever the
       // county and state steps made of the working name.
-      return classifyUsPlace(stored, DetectionMode::kPlain) == UsPlaceClass::kState;
+      return storedIsState;
     case UsaStep::kMarkUsa:
       return isUsaName(name);
   }
@@ -95,11 +102,19 @@ bool usaStepMarks(const SlotRules& rules, const NameText& stored, const NameText
 }
 
 SlotEdit editSlot(const NameText& stored, const SlotRules& rules, const PlaceFacts& facts) {
+  return editSlot(stored,
+                  rules.usa == UsaStep::kMarkState &&
+                      classifyUsPlace(stored, DetectionMode::kPlain) == UsPlaceClass::kState,
+                  rules, facts);
+}
+
+SlotEdit editSlot(const NameText& stored, bool storedIsState, const SlotRules& rules,
+                  const PlaceFacts& facts) {
   SlotEdit edit{stored, {}, false};
   applyCountyStep(rules, facts, edit.afterCounty);
   edit.name = edit.afterCounty;
   applyStateStep(rules, facts, edit.name);
-  edit.marksPlace = usaStepMarks(rules, stored, edit.name);
+  edit.marksPlace = usaStepMarks(rules, storedIsState, edit.name);
   return edit;
 }
 

@@ -120,6 +120,9 @@ void applyStateStep(const SlotRules& rules, const PlaceFacts& facts, NameText& n
 // Whether the USA step marks the slot's place: `stored` is the slot's name in
 // the old name file, `name` the working name after the other two steps.
 bool usaStepMarks(const SlotRules& rules, const NameText& stored, const NameText& name);
+// The same with the plain check (classifyUsPlace) of `stored`, the one fact
+// of it that the USA step reads, given: whether it is a state.
+bool usaStepMarks(const SlotRules& rules, bool storedIsState, const NameText& name);
 
 struct SlotEdit {
   NameText afterCounty;  // the name as the county step left it
@@ -127,6 +130,11 @@ struct SlotEdit {
   bool marksPlace = false;
 };
 SlotEdit editSlot(const NameText& stored, const SlotRules& rules, const PlaceFacts& facts);
+// The same with whether `stored` is a state by the plain check given, for a
+// caller that keeps it for every name (the USA step reads it only when it
+// marks states).
+SlotEdit editSlot(const NameText& stored, bool storedIsState, const SlotRules& rules,
+                  const PlaceFacts& facts);
 
 }  // namespace treskavine
 

@@ -90,26 +90,52 @@ UsPlaceClass countyCheck(std::string_view key, bool twoOrLess, UsPlaceClass resu
 
 }  // namespace
 
-UsPlaceClass classifyUsPlace(const NameText& storedName, DetectionMode mode) {
+namespace {
+
+// What both checks share: the key of the name as the state edit would write
+// it, whether the name has at most two characters, whether a state list
+// holds the key and whether the exclusion lists name it as a whole word.
+struct SharedCheck {
+  Text key;
+  bool twoOrLess = false;
+  bool inStateLists = false;
+  bool excluded = false;
+};
+
+SharedCheck sharedCheckOf(const NameText& storedName) {
   // A name is classified as the state edit would write it: a run that
   // abbreviates the state, and the next run that finds the code, see the
   // same place.
   NameText name = storedName;
   abbreviateStateName(name);
-  const Text key = keyOf(name);
-  if (key.empty()) return UsPlaceClass::kNone;
+  SharedCheck check;
+  check.key = keyOf(name);
+  if (check.key.empty()) return check;
+  check.inStateLists = occursInAny(check.key, StateLists);
+  // Trailing blanks are held as NUL, so a NUL third character means a name
+  // of at most two characters.
+  check.twoOrLess = name.size() < 3 || name[2] == '\0';
+  check.excluded = occursInAny(concatText(concatText(" ", check.key), " "), ExclusionLists);
+  return check;
+}
 
-  UsPlaceClass result = occursInAny(key, StateLists) ? UsPlaceClass::kState : UsPlaceClass::kNone;
-  if (mode == DetectionMode::kCounty) {
-    // Trailing blanks are held as NUL, so a NUL third character means a name
-    // of at most two characters.
-    const bool twoOrLess = name.size() < 3 || name[2] == '\0';
-    result = countyCheck(key, twoOrLess, result);
-  }
-  if (occursInAny(concatText(concatText(" ", key), " "), ExclusionLists)) {
-    result = UsPlaceClass::kNone;
-  }
-  return result;
+// The class by the plain check, or by the county check when `county`; the
+// exclusion lists have the last word over both.
+UsPlaceClass classOf(const SharedCheck& check, bool county) {
+  if (check.key.empty() || check.excluded) return UsPlaceClass::kNone;
+  const UsPlaceClass result = check.inStateLists ? UsPlaceClass::kState : UsPlaceClass::kNone;
+  return county ? countyCheck(check.key, check.twoOrLess, result) : result;
+}
+
+}  // namespace
+
+UsPlaceClass classifyUsPlace(const NameText& storedName, DetectionMode mode) {
+  return classOf(sharedCheckOf(storedName), mode == DetectionMode::kCounty);
+}
+
+UsPlaceClasses classifyUsPlaceBothWays(const NameText& storedName) {
+  const SharedCheck check = sharedCheckOf(storedName);
+  return {classOf(check, false), classOf(check, true)};
 }
 
 UsPlaceClass detectUsPlace(RecordKind kind, DetectionMode mode, int slot,

@@ -25,6 +25,13 @@ enum class DetectionMode : char { kCounty = 'C', kPlain = ' ' };
 // only kState or kNone.
 UsPlaceClass classifyUsPlace(const NameText& storedName, DetectionMode mode);
 
+// classifyUsPlace of one name by both checks, worked out together.
+struct UsPlaceClasses {
+  UsPlaceClass plain;
+  UsPlaceClass county;
+};
+UsPlaceClasses classifyUsPlaceBothWays(const NameText& storedName);
+
 // Classifies the name that `slot` of `record` points to in the old name file;
 // 'N' for a slot that holds no name. The slot must not have been rewritten by
 // the pass yet, so that its pointer still names an old record: the working

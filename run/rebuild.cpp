@@ -271,7 +271,8 @@ class SlotRewriter {
   // result goes.
   EditOutcome editOutcomeOf(NamePointer old, const SlotRules& rules, const PlaceFacts& facts) {
     const NameText& stored = oldNames_.readNameText(old);
-    const SlotEdit edit = editSlot(stored, rules, facts);
+    const bool storedIsState = rules.usa == UsaStep::kMarkState && memo_->isStateAsStored(old);
+    const SlotEdit edit = editSlot(stored, storedIsState, rules, facts);
     const NameText& working = edit.name;
     const NameText& afterCounty = edit.afterCounty;
     // A level four that the USA removal empties keeps no name: its USA is

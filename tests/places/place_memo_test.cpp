@@ -161,6 +161,29 @@ TEST(PlaceMemo, EveryNameAPointerReachesHasCellsOfItsOwn) {
   }
 }
 
+// A name's classes by both checks are worked out together and kept beside
+// its country: whichever is asked for first, each is what the checks give.
+TEST(PlaceMemo, ClassesAndCountryOfANameAreWhatTheChecksGive) {
+  // Names the two checks tell apart, and one that is a country.
+  const OldNameFile names = makeOldNameFile({"Louisiana", "Guam", "Alaska", "Ohio", "USA"});
+  for (const bool plainFirst : {true, false}) {
+    PlaceMemo memo(names, allEditsAtTwoAndThree());
+    for (NamePointer p = 1; p <= 5; ++p) {
+      const NameText& text = names.readNameText(p);
+      const bool isState = classifyUsPlace(text, DetectionMode::kPlain) == UsPlaceClass::kState;
+      // Slot 7 reads the class of slot 8 above it and the country of slot 9.
+      const auto record = makeIndividualRecord({{7, 1}, {8, p}, {9, p}});
+      if (plainFirst) {
+        EXPECT_EQ(memo.isStateAsStored(p), isState) << text;
+      }
+      EXPECT_EQ(memo.factsOf(RecordKind::kIndividual, 7, record),
+                (PlaceFacts{classifyUsPlace(text, DetectionMode::kCounty), countryOfName(text)}))
+          << text;
+      EXPECT_EQ(memo.isStateAsStored(p), isState) << text;
+    }
+  }
+}
+
 TEST(PlaceMemo, FactsTheRulesDoNotReadAreLeftOut) {
   const OldNameFile names = makeOldNameFile({"Ohio", "Texas", "USA", "Germany"});
   PlaceMemo memo(names, allEditsAtTwoAndThree());

@@ -28,6 +28,10 @@ struct DetectionCase {
 void expectClasses(const DetectionCase& c, const NameText& name) {
   EXPECT_EQ(classifyUsPlace(name, DetectionMode::kPlain), c.plain) << "plain check: " << c.name;
   EXPECT_EQ(classifyUsPlace(name, DetectionMode::kCounty), c.county) << "county check: " << c.name;
+  // Both checks made at once give the same.
+  const UsPlaceClasses both = classifyUsPlaceBothWays(name);
+  EXPECT_EQ(both.plain, c.plain) << "both, plain: " << c.name;
+  EXPECT_EQ(both.county, c.county) << "both, county: " << c.name;
 }
 
 TEST(UsPlaceDetection, StateNamesCodesAndRunsOfThemAreStates) {
