@@ -382,6 +382,32 @@ TEST(Rebuild, RememberedEditsGiveTheBytesOfTheSlotBySlotPasses) {
 namespace treskavine {
 namespace {
 
+// The same edit of a name reached under two rule sets (the county at level
+// two of the birth place, at level three of the christening place) is one
+// entry of the change log, and a record counts in it once.
+TEST(Rebuild, AnEditReachedUnderTwoRuleSetsIsOneEntryCountedOncePerRecord) {
+  DataFiles files;
+  // 1 Adams, 2 Ohio
+  files.names = makeNameFileBytes({"Adams", "Ohio"});
+  files.individuals = recordFile<IndividualRecord>({
+      makeIndividualRecord({{7, 1}, {8, 2}, {12, 1}, {13, 2}}),  // both places
+      makeIndividualRecord({{12, 1}, {13, 2}}),                  // the christening place
+      makeIndividualRecord({{7, 1}, {8, 2}}),                    // the birth place
+  });
+  files.marriages = recordFile<MarriageRecord>({});
+  const EditChoices choices = choicesOfKeys("1232");
+  RecordingProgress progress;
+  const RebuildResult result = rebuildDataFiles(files, choices, progress);
+  ASSERT_EQ(result.changes.edits.size(), 1u);
+  const auto& [edit, records] = *result.changes.edits.begin();
+  EXPECT_EQ(edit.before, "Adams");
+  EXPECT_EQ(edit.after, "Adams Co.");
+  EXPECT_EQ(records.count, 3u);
+  EXPECT_EQ(records.first[0], 1u);
+  EXPECT_EQ(records.first[1], 2u);
+  EXPECT_EQ(records.first[2], 3u);
+}
+
 TEST(Rebuild, ASecondRunWithTheSameChoicesChangesNoByte) {
   const std::vector<std::string> levelSets = {"222:333", "322:433", "232:344",
                                               "223:334", "222:444", "233:344"};
