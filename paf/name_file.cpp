@@ -117,28 +117,65 @@ StoredName storedNameOf(const NameText& name) {
   return stored;
 }
 
-OldNameFile::OldNameFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) { decodeNames(); }
+namespace {
 
-OldNameFile::OldNameFile(std::vector<std::uint8_t>&& bytes) : held_(std::move(bytes)) {
-  bytes_ = held_;
-  decodeNames();
+constexpr std::size_t kReachedRecords = std::size_t{kMaxNamePointer} + 1;
+
+std::span<const std::uint8_t> recordsBeyondReach(std::span<const std::uint8_t> bytes) {
+  const std::size_t reached = kReachedRecords * kNameRecordSize;
+  return bytes.size() > reached ? bytes.subspan(reached) : std::span<const std::uint8_t>();
 }
 
-void OldNameFile::decodeNames() {
-  const std::size_t count = std::min<std::size_t>(recordCount(), kMaxNamePointer + 1);
+}  // namespace
+
+OldNameFile::OldNameFile(std::span<const std::uint8_t> bytes) {
+  decodeNames(bytes);
+  beyond_ = recordsBeyondReach(bytes);
+}
+
+OldNameFile::OldNameFile(std::vector<std::uint8_t>&& bytes) {
+  if (decodeNames(bytes)) {
+    held_ = std::move(bytes);
+    beyond_ = recordsBeyondReach(held_);
+  } else {
+    std::vector<std::uint8_t>().swap(bytes);
+  }
+}
+
+bool OldNameFile::decodeNames(std::span<const std::uint8_t> bytes) {
+  recordCount_ = bytes.size() / kNameRecordSize;
+  const std::size_t count = std::min(recordCount_, kReachedRecords);
   names_.resize(count);
   cutShort_.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     // nameTextOf, then storedNameOf of its first 16: on a name without a
-    // 17th character the second scan finds nothing more to change.
-    char name[kNameTextLength];
-    std::memcpy(name, bytes_.data() + i * kNameRecordSize + kNameOffset, kNameTextLength);
+    // 17th character the second scan finds nothing more to change, so its
+    // stored characters and a NUL are all of it.
+    CutName whole{static_cast<NamePointer>(i), {}};
+    char* name = whole.text.data();
+    std::memcpy(name, bytes.data() + i * kNameRecordSize + kNameOffset, kNameTextLength);
     endBlanksAsNul(name, kNameTextLength);
     StoredName& stored = names_[i];
     std::memcpy(stored.data(), name, kStoredNameLength);
     endBlanksAsNul(stored.data(), kStoredNameLength);
-    cutShort_[i] = name[kNameTextLength - 1] != '\0';
+    const bool cut = name[kNameTextLength - 1] != '\0';
+    cutShort_[i] = cut;
+    if (cut) cutNames_.push_back(whole);
   }
+  return recordCount_ > kReachedRecords;
+}
+
+NameText OldNameFile::fullNameText(std::size_t record) const {
+  if (record >= kReachedRecords) {
+    return nameTextOf(
+        beyond_.subspan((record - kReachedRecords) * kNameRecordSize, kNameRecordSize));
+  }
+  const auto pointer = static_cast<NamePointer>(record);
+  if (!cutShort_[pointer]) return readNameText(pointer);
+  const auto cut =
+      std::lower_bound(cutNames_.begin(), cutNames_.end(), pointer,
+                       [](const CutName& name, NamePointer p) { return name.record < p; });
+  return NameText(cut->text.begin(), cut->text.end());
 }
 
 }  // namespace treskavine

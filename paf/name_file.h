@@ -73,15 +73,18 @@ StoredKey storedKeyOf(const StoredName& stored);
 
 // The old NAME2.DAT, read once; every name that a pointer can reach
 // (records 0 to 65535) is decoded once per record number, into one flat
-// array of the 16 characters a new record stores of it. The records past them
-// are left in the file's bytes: a name file may be far larger than the
-// names it can serve, and is never held twice.
+// array of the 16 characters a new record stores of it, and the whole 17
+// characters are kept only of the names that have a 17th. The records past
+// them stay in the file's bytes: a name file may be far larger than the
+// names it can serve, and is never held twice. A file that has no such
+// records is not held at all once it is decoded.
 class OldNameFile {
  public:
   // Reads the records of `bytes`, which the caller keeps while this lives.
   // REQUIRES: bytes.size() is a multiple of kNameRecordSize.
   explicit OldNameFile(std::span<const std::uint8_t> bytes);
-  // Holds `bytes` itself.
+  // Takes `bytes` over: holds them only when records lie past the reach of
+  // a pointer.
   explicit OldNameFile(std::vector<std::uint8_t>&& bytes);
   // A move keeps the held bytes where they are.
   OldNameFile(OldNameFile&&) noexcept = default;
@@ -89,8 +92,7 @@ class OldNameFile {
   OldNameFile(const OldNameFile&) = delete;
   OldNameFile& operator=(const OldNameFile&) = delete;
 
-  std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  std::size_t recordCount() const { return recordCount_; }
 
   // The name of record `pointer` as the run works on it: as nameTextOf reads
   // it, but a name with a 17th character first cut to the 16 that a new
@@ -124,17 +126,28 @@ class OldNameFile {
   }
   // nameTextOf of record `record`, all 17 characters, for any record of the
   // file (also past the reach of a pointer).
-  NameText fullNameText(std::size_t record) const {
-    return nameTextOf(bytes_.subspan(record * kNameRecordSize, kNameRecordSize));
-  }
+  // REQUIRES: record < recordCount().
+  NameText fullNameText(std::size_t record) const;
 
  private:
-  void decodeNames();
+  // Decodes records 0 to 65535 of `bytes`; returns whether records lie
+  // past them.
+  bool decodeNames(std::span<const std::uint8_t> bytes);
 
-  std::vector<std::uint8_t> held_;
-  std::span<const std::uint8_t> bytes_;
+  std::size_t recordCount_ = 0;
   std::vector<StoredName> names_;
   std::vector<bool> cutShort_;
+  // The whole name field, as nameTextOf reads it, of each name cut short,
+  // by ascending record number.
+  struct CutName {
+    NamePointer record;
+    std::array<char, kNameTextLength> text;
+  };
+  std::vector<CutName> cutNames_;
+  // The records past the reach of a pointer, from record 65536 on: in the
+  // caller's bytes or in `held_`.
+  std::vector<std::uint8_t> held_;
+  std::span<const std::uint8_t> beyond_;
 };
 
 // --- The key ----------------------------------------------------------------

@@ -142,6 +142,7 @@ void sortFromByte(SortEntry* begin, SortEntry* end, SortEntry* scratch, int inde
 }  // namespace
 
 void NameTree::finish() {
+  std::vector<TableEntry>().swap(table_);
   // The keys with their record numbers, sorted by key: no two are equal.
   // They are first put in order of their first two bytes (a counting sort
   // from the records in order), then each run of keys that share those is

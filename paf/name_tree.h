@@ -51,7 +51,8 @@ class NameTree {
   std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
 
   // Sets the links of every record and writes the final NameFileHeader (the
-  // number of records after record 0). Until then every link is 0.
+  // number of records after record 0). Until then every link is 0. The
+  // table that finds a key goes: no name is looked up after it.
   void finish();
 
   // The 16 stored characters of record `pointer`.

@@ -125,7 +125,11 @@ TEST(Records, OldNameFileGivesTheRulesTheSixteenCharactersANewRecordKeeps) {
   EXPECT_NE(names.storedKey(1), names.storedKey(2));
   // The whole field, for the report of what the cut changed.
   EXPECT_EQ(names.fullNameText(1), "Jefferson Davis P");
+  EXPECT_EQ(names.fullNameText(2), "Hillsborough Coux");
   EXPECT_EQ(names.fullNameText(4), "AB \x01            Q");
+  EXPECT_EQ(names.fullNameText(3), "ABCDEFGHIJKLMNOP"s + '\0');
+  EXPECT_EQ(names.fullNameText(5), "Hillsborough Cou"s + '\0');
+  EXPECT_EQ(names.fullNameText(6), "HILLSBOROUGH cou"s + '\0');
 }
 
 }  // namespace
