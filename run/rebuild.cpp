@@ -85,8 +85,9 @@ class SlotRewriter {
       }
       ++(individuals ? log_.individualsProcessed : log_.marriagesProcessed);
       record_ = static_cast<std::uint32_t>(n) | (individuals ? 0 : kMarriageRecordBit);
-      // The names of a record are met in no order: the tallies of those some
-      // twenty slots on are fetched while this record is done.
+      // The names of a record are met in no order: the tallies and the
+      // stored characters of those some twenty slots on are fetched while
+      // this record is done.
       if (n + ahead < count) {
         const std::uint8_t* next = record.data() + ahead * layout.recordSize;
         for (const SlotOffsets& offsets : layout.slots) {
