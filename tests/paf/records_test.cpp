@@ -73,12 +73,12 @@ TEST(Records, TrailingBlanksBecomeNulButInnerBlanksAndControlsStay) {
     std::string field;  // the 17 name bytes
     std::string text;
   } cases[] = {
-      {"Alabama          ", "Alabama" + std::string(10, '\0')},
+      {"Alabama          ", "Alabama"s + std::string(10, '\0')},
       {std::string(17, ' '), std::string(17, '\0')},
       {"AB\x01              ", "AB\x01"s + std::string(14, '\0')},
       {"AB \x01             ", "AB\0\x01"s + std::string(13, '\0')},
-      {"New York         ", "New York" + std::string(9, '\0')},
-      {"\xE4               X", "\xE4" + std::string(15, ' ') + "X"},
+      {"New York         ", "New York"s + std::string(9, '\0')},
+      {"\xE4               X", "\xE4"s + std::string(15, ' ') + "X"},
       {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ"},
   };
   for (const auto& c : cases) {

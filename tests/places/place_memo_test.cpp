@@ -89,7 +89,8 @@ TEST(PlaceMemo, OneCellForEachNameRulesAndEffectOfTheFacts) {
 // stays where it is while later rows are given.
 TEST(PlaceMemo, EveryNameAPointerReachesHasCellsOfItsOwn) {
   std::vector<std::string> many;
-  for (std::uint32_t n = 1; n <= kMaxNamePointer + 2; ++n) many.push_back("P" + std::to_string(n));
+  for (std::uint32_t n = 1; n <= kMaxNamePointer + 2; ++n)
+    many.push_back(std::string("P").append(std::to_string(n)));
   const OldNameFile names = makeOldNameFile(many);
   // The county at level three too: there level three reads the class of
   // level four and the country, and both steps act on it.
