@@ -49,8 +49,11 @@ class NameUses {
   void carriedOverTo(NamePointer old, NamePointer pointer);
 
   // Asks for what a use of old name `old` touches to be brought into the
-  // cache, ahead of the use.
-  void prefetch(NamePointer old) const { __builtin_prefetch(&hot_[old]); }
+  // cache, ahead of the use; any pointer, those past the file included (a
+  // deleted record may hold one).
+  void prefetch(NamePointer old) const {
+    if (old < hot_.size()) __builtin_prefetch(hot_.data() + old);
+  }
 
   // Each use of an old name is counted by one of the three below: the
   // record in hand, `record` as RecordRefs count it, uses `old` ...
