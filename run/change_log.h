@@ -45,7 +45,10 @@ struct RecordRefs {
   std::uint32_t last = 0;
 
   // Counts `record` once however many of its places it applies to.
-  void add(std::uint32_t record) {
+  void add(std::uint32_t record) { add(count, last, first, record); }
+  // The same for records kept in parts apart from each other.
+  static void add(std::uint32_t& count, std::uint32_t& last,
+                  std::array<std::uint32_t, kShown>& first, std::uint32_t record) {
     if (count != 0 && last == record) return;
     if (count < kShown) first[count] = record;
     ++count;

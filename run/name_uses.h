@@ -112,10 +112,7 @@ class NameUses {
   };
   using Shown = std::array<std::uint32_t, RecordRefs::kShown>;
   static void add(Count& count, Shown& shown, std::uint32_t record) {
-    if (count.count != 0 && count.last == record) return;
-    if (count.count < RecordRefs::kShown) shown[count.count] = record;
-    ++count.count;
-    count.last = record;
+    RecordRefs::add(count.count, count.last, shown, record);
   }
   static RecordRefs recordRefs(const Count& count, const Shown& shown);
 
