@@ -5,8 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "text/text.h"
-
 namespace treskavine {
 
 namespace {
@@ -95,10 +93,6 @@ std::uint8_t keyByteOf(const StoredKey& key, int index) {
   return static_cast<std::uint8_t>(half >> (56 - 8 * (index % 8)));
 }
 
-std::uint8_t upperCaseByte(std::uint8_t c) {
-  return static_cast<std::uint8_t>(upperCaseChar(static_cast<char>(c)));
-}
-
 void insertionSort(SortEntry* begin, SortEntry* end) {
   for (SortEntry* next = begin + 1; next < end; ++next) {
     const SortEntry entry = *next;
@@ -147,13 +141,11 @@ void NameTree::finish() {
   // They are first put in order of their first two bytes (a counting sort
   // from the records in order), then each run of keys that share those is
   // sorted alone.
+  constexpr int kBucketShift = 48;  // the first two bytes of Key::high
   constexpr std::size_t kBuckets = std::size_t{1} << 16;
   const std::size_t count = recordCount();
   std::vector<std::uint32_t> ends(kBuckets, 0);
-  for (std::size_t n = 1; n < count; ++n) {
-    const std::uint8_t* name = bytes_.data() + n * kNameRecordSize + kNameOffset;
-    ++ends[std::size_t{upperCaseByte(name[0])} << 8 | upperCaseByte(name[1])];
-  }
+  for (std::size_t n = 1; n < count; ++n) ++ends[keyOfRecord(n).high >> kBucketShift];
   std::uint32_t sum = 0;
   std::uint32_t longest = 0;
   for (std::uint32_t& end : ends) {
@@ -163,7 +155,7 @@ void NameTree::finish() {
   std::vector<SortEntry> sorted(count - 1);
   for (std::size_t n = 1; n < count; ++n) {
     const Key key = keyOfRecord(n);
-    sorted[ends[key.high >> 48]++] = {key, static_cast<NamePointer>(n)};
+    sorted[ends[key.high >> kBucketShift]++] = {key, static_cast<NamePointer>(n)};
   }
   std::vector<SortEntry> scratch(longest);
   std::uint32_t begin = 0;
