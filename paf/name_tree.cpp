@@ -1,6 +1,7 @@
 #include "paf/name_tree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -81,86 +82,67 @@ NamePointer NameTree::findOrInsertStoredName(const StoredName& stored, const Sto
 
 namespace {
 
-// A key and its record, as finish() orders them.
-struct SortEntry {
-  StoredKey key;
-  NamePointer record;
-};
+// The records in order of their keys, sorted in the table's room: each entry
+// is a record number in the low 16 bits and two bytes of its key above them.
+using SortEntry = std::uint32_t;
+constexpr int kKeyPairs = kStoredNameLength / 2;
 
-// Byte `index` (0 to 15) of the key as the bytes compare.
-std::uint8_t keyByteOf(const StoredKey& key, int index) {
-  const std::uint64_t half = index < 8 ? key.high : key.low;
-  return static_cast<std::uint8_t>(half >> (56 - 8 * (index % 8)));
-}
-
-void insertionSort(SortEntry* begin, SortEntry* end) {
-  for (SortEntry* next = begin + 1; next < end; ++next) {
-    const SortEntry entry = *next;
-    SortEntry* at = next;
-    for (; at > begin && entry.key < (at - 1)->key; --at) *at = *(at - 1);
-    *at = entry;
-  }
-}
-
-// Sorts [begin, end), whose keys share their bytes before `index`, by the
-// bytes from `index` on: a counting sort by one byte through `scratch`
-// (room for end - begin entries at least), then each run that shares it in
-// turn; short runs by insertion. Keys are distinct, so a run has ended
-// before the bytes do.
-void sortFromByte(SortEntry* begin, SortEntry* end, SortEntry* scratch, int index) {
-  constexpr std::ptrdiff_t kShortRun = 24;
-  const std::ptrdiff_t size = end - begin;
-  if (size <= kShortRun) {
-    insertionSort(begin, end);
-    return;
-  }
-  if (index == kStoredNameLength) return;
-  std::array<std::uint32_t, 257> starts{};
-  for (const SortEntry* e = begin; e < end; ++e) ++starts[keyByteOf(e->key, index) + 1u];
-  if (starts[keyByteOf(begin->key, index) + 1u] == static_cast<std::uint32_t>(size)) {
-    sortFromByte(begin, end, scratch, index + 1);  // all share this byte too
-    return;
-  }
-  for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
-  std::array<std::uint32_t, 256> next;
-  std::copy_n(starts.begin(), next.size(), next.begin());
-  for (const SortEntry* e = begin; e < end; ++e) scratch[next[keyByteOf(e->key, index)]++] = *e;
-  std::copy(scratch, scratch + size, begin);
-  for (std::size_t d = 0; d < next.size(); ++d) {
-    if (next[d] - starts[d] > 1) {
-      sortFromByte(begin + starts[d], begin + next[d], scratch, index + 1);
-    }
-  }
+// Bytes 2 * pair and 2 * pair + 1 (pair 0 to 7) of the key as the bytes
+// compare, as one number.
+std::uint32_t keyPairOf(const StoredKey& key, int pair) {
+  const std::uint64_t half = pair < kKeyPairs / 2 ? key.high : key.low;
+  return static_cast<std::uint32_t>(half >> (48 - 16 * (pair % (kKeyPairs / 2)))) & 0xFFFF;
 }
 
 }  // namespace
 
-void NameTree::finish() {
-  std::vector<TableEntry>().swap(table_);
-  // The keys with their record numbers, sorted by key: no two are equal.
-  // They are first put in order of their first two bytes (a counting sort
-  // from the records in order), then each run of keys that share those is
-  // sorted alone.
-  constexpr int kBucketShift = 48;  // the first two bytes of Key::high
-  constexpr std::size_t kBuckets = std::size_t{1} << 16;
-  const std::size_t count = recordCount();
-  std::vector<std::uint32_t> ends(kBuckets, 0);
-  for (std::size_t n = 1; n < count; ++n) ++ends[keyOfRecord(n).high >> kBucketShift];
-  std::uint32_t sum = 0;
-  std::uint32_t longest = 0;
-  for (std::uint32_t& end : ends) {
-    longest = std::max(longest, end);
-    end = std::exchange(sum, sum + end);  // now each bucket's start
+// Sorts [begin, end), whose keys share their bytes before pair `pair` and
+// whose entries hold that pair, by the bytes from there on: in order of the
+// pair, then each run that shares it in turn by the next pair. Keys are
+// distinct, so a run has ended before the bytes do.
+void NameTree::sortFromPair(SortEntry* begin, SortEntry* end, int pair) const {
+  std::sort(begin, end);
+  for (SortEntry* run = begin; run < end;) {
+    const SortEntry pairBits = *run & ~kRecordBits;
+    SortEntry* runEnd = run + 1;
+    while (runEnd < end && (*runEnd & ~kRecordBits) == pairBits) ++runEnd;
+    // Distinct keys differ before the last pair ends.
+    assert(runEnd - run == 1 || pair + 1 < kKeyPairs);
+    if (runEnd - run > 1 && pair + 1 < kKeyPairs) {
+      for (SortEntry* e = run; e < runEnd; ++e) {
+        const std::uint32_t record = *e & kRecordBits;
+        *e = keyPairOf(keyOfRecord(record), pair + 1) << 16 | record;
+      }
+      sortFromPair(run, runEnd, pair + 1);
+    }
+    run = runEnd;
   }
-  std::vector<SortEntry> sorted(count - 1);
+}
+
+void NameTree::finish() {
+  // The table is not needed any more: its room holds the records in order
+  // of their keys (no two are equal) in its upper half, and first the ends
+  // of the buckets of their first two bytes, then the stack that links them,
+  // in its lower half. They are first put in order of their first two bytes
+  // (a counting sort from the records in order), then each bucket is sorted
+  // alone.
+  constexpr std::size_t kBuckets = std::size_t{1} << 16;
+  static_assert(kTableSize >= kBuckets + kMaxNamePointer);
+  const std::size_t count = recordCount();
+  std::uint32_t* const ends = table_.data();
+  SortEntry* const sorted = table_.data() + kBuckets;
+  std::fill_n(ends, kBuckets, 0);
+  for (std::size_t n = 1; n < count; ++n) ++ends[keyPairOf(keyOfRecord(n), 0)];
+  std::uint32_t sum = 0;
+  for (std::size_t b = 0; b < kBuckets; ++b) ends[b] = std::exchange(sum, sum + ends[b]);
   for (std::size_t n = 1; n < count; ++n) {
     const Key key = keyOfRecord(n);
-    sorted[ends[key.high >> kBucketShift]++] = {key, static_cast<NamePointer>(n)};
+    sorted[ends[keyPairOf(key, 0)]++] = keyPairOf(key, 1) << 16 | static_cast<std::uint32_t>(n);
   }
-  std::vector<SortEntry> scratch(longest);
   std::uint32_t begin = 0;
-  for (const std::uint32_t end : ends) {
-    if (end - begin > 1) sortFromByte(&sorted[begin], &sorted[0] + end, scratch.data(), 2);
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    const std::uint32_t end = ends[b];
+    if (end - begin > 1) sortFromPair(sorted + begin, sorted + end, 1);
     begin = end;
   }
 
@@ -168,19 +150,18 @@ void NameTree::finish() {
   // stack for it (the earliest of those after it on its left), and it is the
   // greaterLink of the record left on top (the nearest earlier one on its
   // left). Record 1, the earliest, stays at the bottom: the root.
-  std::vector<NamePointer> open;
-  for (const SortEntry& entry : sorted) {
-    const NamePointer record = entry.record;
+  std::uint32_t* const open = ends;  // the buckets' ends are done with
+  std::size_t depth = 0;
+  for (const SortEntry* entry = sorted; entry < sorted + (count - 1); ++entry) {
+    const auto record = static_cast<NamePointer>(*entry & kRecordBits);
     NamePointer less = 0;
-    while (!open.empty() && open.back() > record) {
-      less = open.back();
-      open.pop_back();
-    }
+    while (depth != 0 && open[depth - 1] > record) less = static_cast<NamePointer>(open[--depth]);
     setLink(record, kLessLinkOffset, less);
     setLink(record, kGreaterLinkOffset, 0);
-    if (!open.empty()) setLink(open.back(), kGreaterLinkOffset, record);
-    open.push_back(record);
+    if (depth != 0) setLink(static_cast<NamePointer>(open[depth - 1]), kGreaterLinkOffset, record);
+    open[depth++] = record;
   }
+  std::vector<TableEntry>().swap(table_);
   const NameRecord header = finalNameFileHeader(recordCount());
   std::memcpy(bytes_.data(), header.data(), header.size());
 }

@@ -52,7 +52,8 @@ class NameTree {
 
   // Sets the links of every record and writes the final NameFileHeader (the
   // number of records after record 0). Until then every link is 0. The
-  // table that finds a key goes: no name is looked up after it.
+  // table that finds a key goes: no name is looked up after it, and finish()
+  // is called once.
   void finish();
 
   // The 16 stored characters of record `pointer`.
@@ -84,6 +85,7 @@ class NameTree {
   // without reading them; 0 where free (no record 0 is in the table).
   using TableEntry = std::uint32_t;
   Key keyOfRecord(std::size_t record) const;
+  void sortFromPair(std::uint32_t* begin, std::uint32_t* end, int pair) const;
   NamePointer append(const StoredName& stored);
   void setLink(NamePointer record, std::size_t linkOffset, NamePointer target);
 
@@ -91,7 +93,8 @@ class NameTree {
   // Open addressing with linear probes, kTableEntries, so probes stay
   // short. The keys themselves are not
   // kept: they are made from the stored characters where a probe finds an
-  // entry of the same hash bits, and once for all records by finish().
+  // entry of the same hash bits, and once for all records by finish(),
+  // which sorts them in the table's room before it frees it.
   std::vector<TableEntry> table_;
 };
 

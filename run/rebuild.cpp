@@ -115,14 +115,18 @@ class SlotRewriter {
     }
   }
 
-  // After both passes: the names of every old record, the names that no
+  // After both passes, before the tree is finished: what only the passes
+  // need goes, so that the tree's links and the change log are made in the
+  // room it leaves.
+  void endPasses() {
+    memo_.reset();
+    edited_ = {};
+  }
+
+  // After endPasses: the names of every old record, the names that no
   // record used joined to a record the run put in itself when they are its
   // name, and the spellings of the new records.
   void finish() {
-    // What only the passes need goes first, so that the change log is built
-    // in the room it leaves.
-    memo_.reset();
-    edited_ = {};
     moveEditsIntoLog();
     // The tallies go once they are in the change log, before the new names
     // are put in.
@@ -389,6 +393,7 @@ RebuildResult rebuildDataFiles(DataFiles files, const EditChoices& choices,
                             [&](std::uint32_t mrin) { progress.marriageRecord(mrin); });
   }
 
+  rewriter.endPasses();
   tree.finish();
   result.oldNameCount = oldNames.recordCount();
   result.newNameCount = tree.recordCount();

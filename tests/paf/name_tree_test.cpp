@@ -194,6 +194,32 @@ TEST(NameTree, SortedArrivalBuildsAChainOfGreaterLinks) {
   }
 }
 
+// A full file met in key order: the deepest a tree gets, every record the
+// greater side of the one before it, all below the lessLink of "NAME".
+TEST(NameTree, FullFileInKeyOrderIsOneChain) {
+  NameTree tree(false);
+  for (std::uint32_t i = 2; i <= 65535; ++i) {
+    std::string digits = std::to_string(i);
+    digits.insert(0, 5 - digits.size(), '0');
+    ASSERT_EQ(tree.findOrInsertName(nameText(std::string("N").append(digits))), i);
+  }
+  tree.finish();
+  const auto& bytes = tree.bytes();
+  const auto link = [&](std::size_t record, std::size_t offset) {
+    return decodeLe16(bytes[record * kNameRecordSize + offset],
+                      bytes[record * kNameRecordSize + offset + 1]);
+  };
+  EXPECT_EQ(link(1, kLessLinkOffset), 2);
+  EXPECT_EQ(link(1, kGreaterLinkOffset), 0);
+  for (std::size_t record = 2; record <= 65535; ++record) {
+    ASSERT_EQ(link(record, kLessLinkOffset), 0) << record;
+    ASSERT_EQ(link(record, kGreaterLinkOffset), record == 65535 ? 0 : record + 1) << record;
+  }
+  const NameRecord header = finalNameFileHeader(65536);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + kNameRecordSize),
+            std::vector<std::uint8_t>(header.begin(), header.end()));
+}
+
 TEST(NameTree, StopsBeforeRecord65536) {
   NameTree tree(false);
   for (std::uint32_t i = 2; i <= 65535; ++i) {
