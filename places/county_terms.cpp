@@ -51,16 +51,26 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
   return text;
 }
 
-bool isOneOf(std::string_view upperWord, std::span<const std::string_view> forms) {
-  return std::find(forms.begin(), forms.end(), upperWord) != forms.end();
+// Whether `word` upper-cased is `form`.
+bool upperCasedIs(std::string_view word, std::string_view form) {
+  if (word.size() != form.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (upperCaseChar(word[i]) != form[i]) return false;
+  }
+  return true;
 }
 
-// A word upper-cased, without the periods, commas and semicolons it ends in.
-Text bareWord(std::string_view word) {
+bool isOneOf(std::string_view word, std::span<const std::string_view> forms) {
+  return std::any_of(forms.begin(), forms.end(),
+                     [&](std::string_view form) { return upperCasedIs(word, form); });
+}
+
+// A word without the periods, commas and semicolons it ends in.
+std::string_view bareWord(std::string_view word) {
   while (!word.empty() && (word.back() == '.' || word.back() == ',' || word.back() == ';')) {
     word.remove_suffix(1);
   }
-  return upperCased(word);
+  return word;
 }
 
 // The first word that is a term and whose blank stands at `blankFrom` or
@@ -79,13 +89,12 @@ std::optional<Term> findFirstTerm(const NameText& name, std::size_t blankFrom) {
     // A word at index `start` follows the blank at position `start` (from 1).
     if (start >= blankFrom && text[start - 1] == ' ') {
       const std::string_view word = text.substr(start, end - start);
-      const Text upperWord = upperCased(word);
-      const Text bare = bareWord(word);
+      const std::string_view bare = bareWord(word);
       const bool mayBeCut = end == length && length >= kCutNameLength;
-      if (isOneOf(bare, CountyForms) || (mayBeCut && isOneOf(upperWord, CutCountyForms))) {
+      if (isOneOf(bare, CountyForms) || (mayBeCut && isOneOf(word, CutCountyForms))) {
         return Term{start - 1, word, false};
       }
-      if (isOneOf(bare, ParishForms) || (mayBeCut && isOneOf(upperWord, CutParishForms))) {
+      if (isOneOf(bare, ParishForms) || (mayBeCut && isOneOf(word, CutParishForms))) {
         return Term{start - 1, word, true};
       }
     }
@@ -100,10 +109,13 @@ std::string_view lastWord(std::string_view text) {
   return blank == std::string_view::npos ? text : text.substr(blank + 1);
 }
 
-// Writes `text` from position 1 and NULs after it, up to position 17.
-void replaceName(NameText& name, std::string_view text) {
+// Keeps the first `kept` characters of `name`, writes `term` after them and
+// NULs after it, up to position 17.
+void putTermAfter(NameText& name, std::size_t kept, std::string_view term) {
   const std::size_t limit = std::min(name.size(), kNameTextLength);
-  for (std::size_t i = 0; i < limit; ++i) name[i] = i < text.size() ? text[i] : '\0';
+  for (std::size_t i = kept; i < limit; ++i) {
+    name[i] = i - kept < term.size() ? term[i - kept] : '\0';
+  }
 }
 
 }  // namespace
@@ -126,7 +138,7 @@ void addCountyTerm(NameText& name, UsPlaceClass placeClass) {
       withoutTrailingBlanks(std::string_view(name).substr(0, nameLength(name)));
   if (whole.empty()) return;
   // An independent city is no county.
-  if (bareWord(lastWord(whole)) == "CITY") return;
+  if (upperCasedIs(bareWord(lastWord(whole)), "CITY")) return;
 
   const std::optional<Term> term = findFirstTerm(name, kAddBlankFrom);
   const bool parish = placeClass == UsPlaceClass::kParish || (term && term->parish);
@@ -137,7 +149,7 @@ void addCountyTerm(NameText& name, UsPlaceClass placeClass) {
   // No letter of the county's own name is cut to make room for the term.
   if (base.size() + standard.size() > kMaxNameWithTerm) return;
   if (base.size() + standard.size() > name.size()) return;
-  replaceName(name, concatText(base, standard));
+  putTermAfter(name, base.size(), standard);
 }
 
 void removeCountyTerm(NameText& name, UsPlaceClass) {

@@ -4,6 +4,8 @@
 #ifndef TRESKAVINE_PLACES_PLACE_COUNTRY_H_
 #define TRESKAVINE_PLACES_PLACE_COUNTRY_H_
 
+#include <string_view>
+
 #include "places/edit_context.h"
 
 namespace treskavine {
@@ -13,7 +15,7 @@ enum class PlaceCountry { kNone, kUnitedStates, kCanada, kOther };
 // Classifies a level-four name: upper-cased, blanks and periods removed, it
 // names the United States when it is USA, US or AMERICA or begins with
 // UNITEDSTATES, and Canada when it is CANADA. An empty name gives kNone.
-PlaceCountry countryOfName(const NameText& name);
+PlaceCountry countryOfName(std::string_view name);
 
 // The country named at level four of the place of `context.slot`, as stored in
 // the old name file: kNone when that slot holds no name.

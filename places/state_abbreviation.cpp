@@ -165,7 +165,7 @@ using SearchText = std::array<char, kNameTextLength>;
 
 // Characters of `name` past its end count as NUL; characters past position 17
 // take no part.
-SearchText searchTextOf(const NameText& name) {
+SearchText searchTextOf(std::string_view name) {
   SearchText text{};
   for (std::size_t i = 0; i < text.size() && i < name.size(); ++i) {
     text[i] = upperCaseChar(name[i]);
@@ -220,51 +220,134 @@ bool patternCounts(std::string_view text, const StateNamePattern& p) {
   return false;
 }
 
-// A pair of adjacent characters, folded to 12 bits; different pairs may
-// share a number, never one pair two.
-constexpr std::size_t pairNumber(char first, char second) {
-  return (static_cast<std::size_t>(static_cast<std::uint8_t>(first) & 63u) << 6) |
-         (static_cast<std::uint8_t>(second) & 63u);
-}
+// The patterns by their first two characters: a pattern begins with a
+// capital letter, and its second character is a capital, a period or a
+// blank, so a pair of the search text names one bucket of the patterns
+// that can match there, or none.
+inline constexpr std::size_t kSecondCharacters = 28;
+inline constexpr std::size_t kPairBuckets = 26 * kSecondCharacters;
+inline constexpr std::size_t kNoBucket = kPairBuckets;
 
-constexpr std::array<std::uint16_t, std::size(StateNamePatterns)> firstPairs() {
-  std::array<std::uint16_t, std::size(StateNamePatterns)> pairs{};
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const std::string_view pattern = StateNamePatterns[i].pattern;
-    pairs[i] = static_cast<std::uint16_t>(pairNumber(pattern[0], pattern[1]));
+constexpr std::size_t bucketOf(char first, char second) {
+  if (first < 'A' || first > 'Z') return kNoBucket;
+  std::size_t column = 0;
+  if (second >= 'A' && second <= 'Z') {
+    column = static_cast<std::size_t>(second - 'A');
+  } else if (second == '.') {
+    column = 26;
+  } else if (second == ' ') {
+    column = 27;
+  } else {
+    return kNoBucket;
   }
-  return pairs;
+  return static_cast<std::size_t>(first - 'A') * kSecondCharacters + column;
 }
-// The first two characters of each pattern, so that a pattern whose pair
-// the name does not hold is passed over without a search.
-inline constexpr std::array<std::uint16_t, std::size(StateNamePatterns)> kFirstPairs = firstPairs();
 
-constexpr bool patternsHaveTwoCharacters() {
+constexpr bool patternsHaveABucket() {
   for (const StateNamePattern& p : StateNamePatterns) {
-    if (p.pattern.size() < 2) return false;
+    if (p.pattern.size() < 2 || bucketOf(p.pattern[0], p.pattern[1]) == kNoBucket) return false;
   }
   return true;
 }
-static_assert(patternsHaveTwoCharacters());
+static_assert(patternsHaveABucket());
+
+// The patterns of each bucket, by their index in the table, in table order:
+// those of bucket b at kBuckets.patterns[kBuckets.start[b]] up to
+// kBuckets.start[b + 1].
+struct PairBuckets {
+  std::array<std::uint8_t, kPairBuckets + 1> start{};
+  std::array<std::uint8_t, std::size(StateNamePatterns)> patterns{};
+};
+static_assert(std::size(StateNamePatterns) < 256);
+
+constexpr PairBuckets pairBuckets() {
+  PairBuckets buckets;
+  std::array<std::size_t, kPairBuckets + 1> count{};
+  for (const StateNamePattern& p : StateNamePatterns) ++count[bucketOf(p.pattern[0], p.pattern[1])];
+  std::size_t at = 0;
+  for (std::size_t b = 0; b <= kPairBuckets; ++b) {
+    buckets.start[b] = static_cast<std::uint8_t>(at);
+    if (b < kPairBuckets) at += count[b];
+  }
+  std::array<std::size_t, kPairBuckets> filled{};
+  for (std::size_t i = 0; i < std::size(StateNamePatterns); ++i) {
+    const std::size_t b =
+        bucketOf(StateNamePatterns[i].pattern[0], StateNamePatterns[i].pattern[1]);
+    buckets.patterns[buckets.start[b] + filled[b]++] = static_cast<std::uint8_t>(i);
+  }
+  return buckets;
+}
+inline constexpr PairBuckets kBuckets = pairBuckets();
+
+// Whether pattern `p` counts at `at` (from 0), a place where it begins a
+// word: what patternCounts asks of one occurrence.
+bool countsAt(std::string_view text, std::size_t at, const StateNamePattern& p) {
+  if (text.substr(at, p.pattern.size()) != p.pattern) return false;
+  switch (p.condition) {
+    case PatternCondition::kNone:
+      return true;
+    case PatternCondition::kNothingAfter:
+      return text[3] == '\0';
+    case PatternCondition::kNearStart:
+      // The first occurrence begins at position 1 or 2 and begins a word:
+      // then no occurrence can stand before it.
+      return at <= 1;
+    case PatternCondition::kShortForm:
+      return shortFormCounts(text, at, p);
+  }
+  return false;
+}
+
+// The index of the first pattern of the table that counts in `text`;
+// std::size(StateNamePatterns) when none. Every condition asks for an
+// occurrence that begins a word, so only the places where a word begins are
+// tried, each with the patterns of its pair's bucket.
+std::size_t firstPatternCounting(std::string_view text) {
+  std::size_t best = std::size(StateNamePatterns);
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    if (!beginsWord(text, at)) continue;
+    const std::size_t b = bucketOf(text[at], text[at + 1]);
+    if (b == kNoBucket) continue;
+    for (std::size_t k = kBuckets.start[b]; k < kBuckets.start[b + 1]; ++k) {
+      const std::size_t i = kBuckets.patterns[k];
+      if (i >= best) break;
+      if (countsAt(text, at, StateNamePatterns[i])) {
+        best = i;
+        break;
+      }
+    }
+  }
+  return best;
+}
 
 // The first pattern of the table that counts in `name`; nullptr when none.
-const StateNamePattern* patternFor(const NameText& name) {
+const StateNamePattern* patternFor(std::string_view name) {
+  const SearchText search = searchTextOf(name);
+  const std::size_t i = firstPatternCounting(std::string_view(search.data(), search.size()));
+  return i < std::size(StateNamePatterns) ? &StateNamePatterns[i] : nullptr;
+}
+
+// The same by trying every pattern of the table in order.
+const StateNamePattern* patternByScan(std::string_view name) {
   const SearchText search = searchTextOf(name);
   const std::string_view text(search.data(), search.size());
-  std::array<std::uint64_t, 64> pairs{};  // one bit per pair number
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    const std::size_t pair = pairNumber(text[i], text[i + 1]);
-    pairs[pair >> 6] |= std::uint64_t{1} << (pair & 63u);
-  }
-  for (std::size_t i = 0; i < std::size(StateNamePatterns); ++i) {
-    const std::size_t pair = kFirstPairs[i];
-    if ((pairs[pair >> 6] >> (pair & 63u) & 1u) == 0) continue;  // no occurrence
-    if (patternCounts(text, StateNamePatterns[i])) return &StateNamePatterns[i];
+  for (const StateNamePattern& p : StateNamePatterns) {
+    if (patternCounts(text, p)) return &p;
   }
   return nullptr;
 }
 
 }  // namespace
+
+std::string_view stateCodeOf(std::string_view name) {
+  const StateNamePattern* p = patternFor(name);
+  return p == nullptr ? std::string_view() : p->code;
+}
+
+std::string_view stateCodeByScan(std::string_view name) {
+  const StateNamePattern* p = patternByScan(name);
+  return p == nullptr ? std::string_view() : p->code;
+}
 
 void abbreviateStateName(NameText& name) {
   const StateNamePattern* p = patternFor(name);

@@ -8,6 +8,8 @@
 #ifndef TRESKAVINE_PLACES_STATE_ABBREVIATION_H_
 #define TRESKAVINE_PLACES_STATE_ABBREVIATION_H_
 
+#include <string_view>
+
 #include "places/edit_context.h"
 #include "places/place_country.h"
 
@@ -20,6 +22,15 @@ namespace treskavine {
 // form itself or the beginning of the state's name (PENN also in PENNA). A
 // name in which no pattern counts is left exactly as it was.
 void abbreviateStateName(NameText& name);
+
+// The code that abbreviateStateName writes for `name` (its characters, NUL
+// past its end, as for a NameText); empty when it leaves the name as it was.
+std::string_view stateCodeOf(std::string_view name);
+
+// The same, found by trying every pattern of the table in order at every
+// place of the name: the plain form of the search that stateCodeOf makes
+// through an index of the patterns, kept to check the index against.
+std::string_view stateCodeByScan(std::string_view name);
 
 // Whether the name is the code of a province of Canada (two letters, any
 // letter case), or abbreviateStateName turns it into one.

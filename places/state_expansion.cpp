@@ -1,6 +1,8 @@
 #include "places/state_expansion.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "places/slot_rules.h"
@@ -82,6 +84,28 @@ static_assert(codesAreUniqueCapitals());
 // "District of Columbia", "Northwest Territories", "Prince Edward Island".
 static_assert(namesLongerThanStored() == 3);
 
+// The row of each code, by its two letters: kCodeRows[first][second] is
+// the index in PostalCodeNames + 1, 0 for no code.
+using CodeRows = std::array<std::array<std::uint8_t, 26>, 26>;
+constexpr CodeRows codeRows() {
+  CodeRows rows{};
+  for (std::size_t i = 0; i < std::size(PostalCodeNames); ++i) {
+    const std::string_view code = PostalCodeNames[i].code;
+    rows[static_cast<std::size_t>(code[0] - 'A')][static_cast<std::size_t>(code[1] - 'A')] =
+        static_cast<std::uint8_t>(i + 1);
+  }
+  return rows;
+}
+inline constexpr CodeRows kCodeRows = codeRows();
+
+// The row of the code `first` `second` (capitals or not); nullptr for none.
+const PostalCodeName* rowOfCode(char first, char second) {
+  if (first < 'A' || first > 'Z' || second < 'A' || second > 'Z') return nullptr;
+  const std::uint8_t row =
+      kCodeRows[static_cast<std::size_t>(first - 'A')][static_cast<std::size_t>(second - 'A')];
+  return row == 0 ? nullptr : &PostalCodeNames[row - 1];
+}
+
 // Character `position` (from 1) of `name`; NUL past its end.
 char characterAt(const NameText& name, std::size_t position) {
   return position <= name.size() ? name[position - 1] : '\0';
@@ -98,15 +122,13 @@ void expandPostalCode(NameText& name) {
   if (characterAt(name, 3) != '\0') return;
   const char first = upperCaseChar(characterAt(name, 1));
   const char second = upperCaseChar(characterAt(name, 2));
-  for (const PostalCodeName& row : PostalCodeNames) {
-    if (row.code[0] != first || row.code[1] != second) continue;
-    // The name file would keep a cut name ("District of Colu"); the code
-    // stays instead.
-    if (row.fullName.size() > kStoredNameLength) return;
-    name.assign(row.fullName);
-    padNameText(name);
-    return;
-  }
+  const PostalCodeName* row = rowOfCode(first, second);
+  if (row == nullptr) return;
+  // The name file would keep a cut name ("District of Colu"); the code
+  // stays instead.
+  if (row->fullName.size() > kStoredNameLength) return;
+  name.assign(row->fullName);
+  padNameText(name);
 }
 
 void applyStateExpansionRules(const SlotContext& context, NameText& name) {

@@ -1,6 +1,9 @@
 #include "places/us_place_detection.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "places/state_abbreviation.h"
@@ -49,21 +52,140 @@ inline constexpr std::array<std::string_view, 8> NoCountyDottedCodes = {
     "D.C.", "DC.", "P.R.", "PR.", "V.I.", "VI.", "AK.", "GU.",
 };
 
-bool occursInAny(std::string_view key, std::span<const std::string_view> lists) {
-  for (std::string_view list : lists) {
+// The state lists joined, a NUL between them: a key holds no NUL, so it
+// occurs in the joined text exactly when it occurs in one of the lists.
+inline constexpr std::size_t kJoinedListsSize = [] {
+  std::size_t size = 0;
+  for (std::string_view list : StateLists) size += list.size() + 1;
+  return size;
+}();
+using JoinedLists = std::array<char, kJoinedListsSize>;
+
+constexpr JoinedLists joinedStateLists() {
+  JoinedLists joined{};
+  std::size_t at = 0;
+  for (std::string_view list : StateLists) {
+    for (char c : list) joined[at++] = c;
+    joined[at++] = '\0';
+  }
+  return joined;
+}
+inline constexpr JoinedLists kJoinedLists = joinedStateLists();
+
+// The characters of the state lists, numbered from 1; 0 for any other.
+constexpr std::size_t listCharacterNumber(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<std::size_t>(c - 'A') + 1;
+  if (c == '.') return 27;
+  if (c == ' ') return 28;
+  return 0;
+}
+inline constexpr std::size_t kListCharacters = 29;
+inline constexpr std::size_t kListPairs = kListCharacters * kListCharacters;
+
+constexpr bool listsHoldOnlyNumberedCharacters() {
+  for (std::string_view list : StateLists) {
+    for (char c : list) {
+      if (listCharacterNumber(c) == 0) return false;
+    }
+  }
+  return true;
+}
+static_assert(listsHoldOnlyNumberedCharacters());
+
+// Where in the joined lists each pair of adjacent characters stands: the
+// places of pair q at kListIndex.places[kListIndex.start[q]] up to
+// kListIndex.start[q + 1]; and which characters the lists hold at all.
+struct ListIndex {
+  std::array<std::uint16_t, kListPairs + 1> start{};
+  std::array<std::uint16_t, kJoinedListsSize> places{};
+  std::array<bool, kListCharacters> holds{};
+};
+static_assert(kJoinedListsSize < 65536);
+
+constexpr std::size_t pairOf(char first, char second) {
+  return listCharacterNumber(first) * kListCharacters + listCharacterNumber(second);
+}
+
+constexpr ListIndex listIndex() {
+  ListIndex index;
+  std::array<std::size_t, kListPairs + 1> count{};
+  for (std::size_t i = 0; i + 1 < kJoinedListsSize; ++i) {
+    ++count[pairOf(kJoinedLists[i], kJoinedLists[i + 1])];
+    index.holds[listCharacterNumber(kJoinedLists[i])] = true;
+  }
+  std::size_t at = 0;
+  for (std::size_t q = 0; q <= kListPairs; ++q) {
+    index.start[q] = static_cast<std::uint16_t>(at);
+    if (q < kListPairs) at += count[q];
+  }
+  std::array<std::size_t, kListPairs> filled{};
+  for (std::size_t i = 0; i + 1 < kJoinedListsSize; ++i) {
+    const std::size_t q = pairOf(kJoinedLists[i], kJoinedLists[i + 1]);
+    index.places[index.start[q] + filled[q]++] = static_cast<std::uint16_t>(i);
+  }
+  return index;
+}
+inline constexpr ListIndex kListIndex = listIndex();
+
+}  // namespace
+
+// Tried only where the lists hold the key's first two characters side by
+// side.
+bool stateListsHold(std::string_view key) {
+  if (key.empty() || key.find('\0') != std::string_view::npos) return false;
+  const std::size_t first = listCharacterNumber(key[0]);
+  if (first == 0) return false;
+  if (key.size() == 1) return kListIndex.holds[first];
+  const std::size_t second = listCharacterNumber(key[1]);
+  if (second == 0) return false;
+  const std::size_t q = first * kListCharacters + second;
+  const std::string_view joined(kJoinedLists.data(), kJoinedLists.size());
+  for (std::size_t k = kListIndex.start[q]; k < kListIndex.start[q + 1]; ++k) {
+    if (joined.substr(kListIndex.places[k], key.size()) == key) return true;
+  }
+  return false;
+}
+
+bool stateListsHoldByScan(std::string_view key) {
+  if (key.empty()) return false;
+  for (std::string_view list : StateLists) {
     if (containsText(list, key)) return true;
   }
   return false;
 }
 
-// The name up to its first NUL (at most 17 characters), upper-cased, without
-// trailing blanks.
-Text keyOf(const NameText& name) {
-  Text key;
-  for (std::size_t i = 0; i < name.size() && i < kNameTextLength && name[i] != '\0'; ++i) {
-    key.push_back(upperCaseChar(name[i]));
+namespace {
+
+// Whether the exclusion lists hold `key` (not empty) as whole words: the
+// key with a blank on each side occurs in one of them.
+bool excludedWords(std::string_view key) {
+  // A key is at most 17 characters long.
+  std::array<char, kNameTextLength + 2> padded{};
+  if (key.size() > kNameTextLength) return false;
+  padded[0] = ' ';
+  std::copy(key.begin(), key.end(), padded.begin() + 1);
+  padded[key.size() + 1] = ' ';
+  const std::string_view word(padded.data(), key.size() + 2);
+  for (std::string_view list : ExclusionLists) {
+    if (list.find(word) != std::string_view::npos) return true;
   }
-  while (!key.empty() && key.back() == ' ') key.pop_back();
+  return false;
+}
+
+// The name up to its first NUL (at most 17 characters), upper-cased, without
+// trailing blanks, held without allocating.
+struct Key {
+  std::array<char, kNameTextLength> text{};
+  std::size_t size = 0;
+  std::string_view view() const { return {text.data(), size}; }
+};
+
+Key keyOf(std::string_view name) {
+  Key key;
+  for (std::size_t i = 0; i < name.size() && i < kNameTextLength && name[i] != '\0'; ++i) {
+    key.text[key.size++] = upperCaseChar(name[i]);
+  }
+  while (key.size > 0 && key.text[key.size - 1] == ' ') --key.size;
   return key;
 }
 
@@ -96,44 +218,50 @@ namespace {
 // it, whether the name has at most two characters, whether a state list
 // holds the key and whether the exclusion lists name it as a whole word.
 struct SharedCheck {
-  Text key;
+  Key key;
   bool twoOrLess = false;
   bool inStateLists = false;
   bool excluded = false;
 };
 
-SharedCheck sharedCheckOf(const NameText& storedName) {
+SharedCheck sharedCheckOf(std::string_view storedName) {
   // A name is classified as the state edit would write it: a run that
   // abbreviates the state, and the next run that finds the code, see the
   // same place.
-  NameText name = storedName;
-  abbreviateStateName(name);
   SharedCheck check;
-  check.key = keyOf(name);
-  if (check.key.empty()) return check;
-  check.inStateLists = occursInAny(check.key, StateLists);
-  // Trailing blanks are held as NUL, so a NUL third character means a name
-  // of at most two characters.
-  check.twoOrLess = name.size() < 3 || name[2] == '\0';
-  check.excluded = occursInAny(concatText(concatText(" ", check.key), " "), ExclusionLists);
+  const std::string_view code = stateCodeOf(storedName);
+  if (!code.empty()) {
+    // The code and NULs after it.
+    check.key = keyOf(code);
+    check.twoOrLess = true;
+  } else {
+    check.key = keyOf(storedName);
+    // Trailing blanks are held as NUL, so a NUL third character means a
+    // name of at most two characters.
+    check.twoOrLess = storedName.size() < 3 || storedName[2] == '\0';
+  }
+  const std::string_view key = check.key.view();
+  if (key.empty()) return check;
+  check.inStateLists = stateListsHold(key);
+  check.excluded = excludedWords(key);
   return check;
 }
 
 // The class by the plain check, or by the county check when `county`; the
 // exclusion lists have the last word over both.
 UsPlaceClass classOf(const SharedCheck& check, bool county) {
-  if (check.key.empty() || check.excluded) return UsPlaceClass::kNone;
+  if (check.key.size == 0 || check.excluded) return UsPlaceClass::kNone;
   const UsPlaceClass result = check.inStateLists ? UsPlaceClass::kState : UsPlaceClass::kNone;
-  return county ? countyCheck(check.key, check.twoOrLess, result) : result;
+  return county ? countyCheck(check.key.view(), check.twoOrLess, result) : result;
 }
 
 }  // namespace
 
-UsPlaceClass classifyUsPlace(const NameText& storedName, DetectionMode mode) {
+UsPlaceClass classifyUsPlace(std::string_view storedName, DetectionMode mode) {
   return classOf(sharedCheckOf(storedName), mode == DetectionMode::kCounty);
 }
 
-UsPlaceClasses classifyUsPlaceBothWays(const NameText& storedName) {
+UsPlaceClasses classifyUsPlaceBothWays(std::string_view storedName) {
   const SharedCheck check = sharedCheckOf(storedName);
   return {classOf(check, false), classOf(check, true)};
 }

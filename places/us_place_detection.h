@@ -11,6 +11,8 @@
 #ifndef TRESKAVINE_PLACES_US_PLACE_DETECTION_H_
 #define TRESKAVINE_PLACES_US_PLACE_DETECTION_H_
 
+#include <string_view>
+
 #include "places/edit_context.h"
 
 namespace treskavine {
@@ -21,16 +23,24 @@ enum class UsPlaceClass : char { kState = 'S', kParish = 'P', kNone = 'N' };
 enum class DetectionMode : char { kCounty = 'C', kPlain = ' ' };
 
 // Classifies a name as stored in the old name file (after the state edit's
-// abbreviation, when that changes it). The plain check gives
-// only kState or kNone.
-UsPlaceClass classifyUsPlace(const NameText& storedName, DetectionMode mode);
+// abbreviation, when that changes it), given as its characters with NUL past
+// its end, as for a NameText. The plain check gives only kState or kNone.
+UsPlaceClass classifyUsPlace(std::string_view storedName, DetectionMode mode);
 
 // classifyUsPlace of one name by both checks, worked out together.
 struct UsPlaceClasses {
   UsPlaceClass plain;
   UsPlaceClass county;
 };
-UsPlaceClasses classifyUsPlaceBothWays(const NameText& storedName);
+UsPlaceClasses classifyUsPlaceBothWays(std::string_view storedName);
+
+// Whether a state list holds `key` as a run of its characters (anywhere
+// inside one of them); false for an empty key and one that holds a NUL.
+bool stateListsHold(std::string_view key);
+// The same by searching each list in turn: the plain form of the search
+// that stateListsHold makes through an index of the lists, kept to check
+// the index against.
+bool stateListsHoldByScan(std::string_view key);
 
 // Classifies the name that `slot` of `record` points to in the old name file;
 // 'N' for a slot that holds no name. The slot must not have been rewritten by

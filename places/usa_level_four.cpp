@@ -28,7 +28,8 @@ bool isUsaName(const NameText& name) {
   std::string_view text(name);
   text = text.substr(0, std::min(text.find('\0'), text.size()));
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return upperCased(text) == "USA";
+  return text.size() == 3 && upperCaseChar(text[0]) == 'U' && upperCaseChar(text[1]) == 'S' &&
+         upperCaseChar(text[2]) == 'A';
 }
 
 std::optional<std::size_t> usaFlagOf(RecordKind kind, int slot, const EditChoices& choices) {
