@@ -307,6 +307,77 @@ TEST(StateAbbreviation, ProvinceNamesAreTheNamesThatGiveAProvinceCode) {
   }
 }
 
+std::string lowerCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The patterns of the state name search and the other words of its short
+// forms, in table order.
+// clang-format off
+const char* const kPatternWords[] = {
+    "ALABAMA", "AL.", "ALASKA", "AK.", "ARIZONA", "ARIZ", "AZ.", "ARKANSAS", "ARK.", "AR.",
+    "CALIFORNIA", "CALIF", "CA.", "CANAL ZONE", "CZ.", "COLORADO", "CO.", "CONN", "CT.",
+    "DELAWARE", "DE.", "DISTRICT OF COLU", "WASHINGTON DC", "D.C.", "DC.", "FLORIDA", "FLA",
+    "FL.", "GEORGIA", "GA.", "GUAM", "GU.", "HAW", "HI.", "IDAHO", "ID.", "ILLINOIS", "IL.",
+    "INDIANA", "IN.", "IOWA", "IA.", "KANSAS", "KS.", "KENTUCKY", "KY.", "LOUISIANA", "LOUIS",
+    "LA.", "MAINE", "ME.", "MARYLAND", "MD.", "MASS", "MA.", "MICH", "MI.", "MINN", "MN.",
+    "MISSI", "MS.", "MISSO", "MO.", "VERMONT", "VT.", "MONTA", "MT.", "NEBR", "NE.", "NEVA",
+    "NV.", "NEW HAMPSHIRE", "N.H.", "NH.", "NEW JERSEY", "N.J.", "NJ.", "NEW MEXICO", "N.M.",
+    "N. MEX", "NM.", "NEW YORK", "N.Y.", "NY.", "NORTH CAROLINA", "N.C.", "NC.", "NORTH DAKOTA",
+    "N.D.", "N. DAK", "ND.", "OHIO", "OH.", "OKLA", "OK.", "OREG", "OR.", "PENN", "PENNA", "PA.",
+    "PUERTO RICO", "PR.", "RHODE ISLAND", "R.I.", "RI.", "SOUTH CAROLINA", "S.C.", "SC.",
+    "SOUTH DAKOTA", "S.D.", "S. DAK", "SD.", "TENN", "TN.", "TEX", "TX.", "UTAH", "UT.",
+    "WEST VIRGINIA", "W.V", "W. V", "WV.", "VIRGINIA", "VA.", "VIRGIN ISLANDS", "VI.", "WASH",
+    "WA.", "WISC", "WI.", "WYO", "WY.", "ALBERTA", "BRITISH COLUMBIA", "BC.", "MANITOBA", "MB.",
+    "NEW BRUNSWICK", "NB.", "NEWFOUNDLAND", "NF.", "NOVA SCOTIA", "NS.", "NORTHWEST TERRI",
+    "NT.", "ONTARIO", "ON.", "PRINCE EDWARD", "PE.", "QUEBEC", "PQ.", "SASKATCHEWAN", "SK.",
+    "YUKON", "YT.",
+};
+// clang-format on
+
+TEST(StateAbbreviation, IndexedSearchFindsWhatThePlainScanFinds) {
+  // Each pattern where it begins the name, a word or none, cut short, with a
+  // character changed, followed by more letters or another state, and
+  // pushed to the end of the 17 characters, in both letter cases.
+  const std::string before[] = {"", " ", "X", "x ", "St. ", "AB", "A.", "Ohio ", "GA ", "Co."};
+  const std::string after[] = {"", ".", "X", "a", " Co.", "IA", ",Ohio", "-Tex", "  "};
+  std::size_t codes = 0;
+  std::size_t names = 0;
+  const auto expectSame = [&](const std::string& text) {
+    for (const std::string& cased : {text, lowerCased(text)}) {
+      const NameText name = stored(cased);
+      const std::string_view code = stateCodeOf(name);
+      EXPECT_EQ(code, stateCodeByScan(name)) << "«" << visible(name) << "»";
+      if (!code.empty()) ++codes;
+      ++names;
+    }
+  };
+  for (const std::string word : kPatternWords) {
+    std::vector<std::string> forms = {word, word.substr(0, word.size() - 1), word.substr(1)};
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      for (const char c : {'A', 'Z', '.', ' ', '\xC4'}) {
+        std::string changed = word;
+        changed[i] = c;
+        forms.push_back(changed);
+      }
+    }
+    for (const std::string& form : forms) {
+      for (const std::string& b : before) {
+        for (const std::string& a : after) expectSame(b + form + a);
+      }
+      for (std::size_t pad = 0; pad + form.size() <= kNameTextLength + 1; ++pad) {
+        expectSame(std::string(pad, ' ') + form);
+      }
+    }
+  }
+  // Neither search finds nothing nor everything.
+  EXPECT_GT(codes, names / 10);
+  EXPECT_LT(codes, names);
+}
+
 TEST(StateAbbreviation, ResultIsSeventeenCharactersWhateverTheLengthHeld) {
   // Names are 17 characters as read; the edit reads none past the end of a
   // shorter text and leaves one longer than 17 at 17.

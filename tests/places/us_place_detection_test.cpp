@@ -154,6 +154,50 @@ TEST(UsPlaceDetection, CountyCheckRulesOutPlacesWithoutCounties) {
   for (const DetectionCase& c : cases) expectClasses(c, nameText(c.name));
 }
 
+TEST(UsPlaceDetection, IndexedListSearchFindsWhatThePlainSearchFinds) {
+  // Every run of these texts (pieces of the state lists, and words that
+  // run across two of their entries), and each run with a character
+  // changed, put before or after it.
+  const std::string texts[] = {
+      "AL. AK. AZ. AR. CA. CO. CT. DE. FL. GA. HI. ID. IL. IN. IA. KS. KY. LA. DC.ME. MD.",
+      "WY. ALABAMA ALASKA ARIZONA ARKANSAS CALIFORNIA COLORADO CONNECTICUT DELAWARE",
+      "FLORIDA GEORGIAHAWAII IDAHO ILLINOIS INDIANA IOWA KANSAS KENTUCKY LOUISIANA MAINEMARYLAND",
+      "MISSISSIPPI MISSOURIMONTANA NEW HAMPSHIRE NEW YORKNORTH CAROLINA PENNSYLVANIA",
+      "VIRGINIA WASHINGTON WEST VIRGINIA WYOMING PENNA FLA CT. ME.S.D. S. DAK W.V. W. VA",
+      "N. MEX N.Y. PR. VI. GU. C.Z. P.R. V.I. PUERTO RICO VIRGIN ISLANDS GUAM DISTRICT OF COLU ",
+      "ONTARIO ALBERTA QUEBEC SPRINGFIELD COOK CO. ENGLAND",
+  };
+  std::size_t found = 0;
+  std::size_t keys = 0;
+  const auto expectSame = [&](const std::string& key) {
+    const bool holds = stateListsHold(key);
+    EXPECT_EQ(holds, stateListsHoldByScan(key)) << "«" << key << "»";
+    if (holds) ++found;
+    ++keys;
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t from = 0; from < text.size(); ++from) {
+      for (std::size_t size = 1; size <= kNameTextLength && from + size <= text.size(); ++size) {
+        const std::string run = text.substr(from, size);
+        expectSame(run);
+        expectSame(run + "A");
+        expectSame("." + run);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+          for (const char c : {'A', '.', ' ', 'a', '\xC4'}) {
+            std::string changed = run;
+            changed[i] = c;
+            expectSame(changed);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, keys / 20);
+  EXPECT_LT(found, keys);
+  EXPECT_FALSE(stateListsHold(""));
+  EXPECT_FALSE(stateListsHold(std::string("AL\0", 3)));
+}
+
 TEST(UsPlaceDetection, EmptyKeyIsNoState) {
   expectClasses({"(all NUL)", N, N}, nameText(""));
   expectClasses({"(blanks)", N, N}, NameText(17, ' '));
