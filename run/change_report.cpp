@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -34,26 +37,31 @@ struct RecordsText {
 };
 RecordsText recordsText(const RecordRefs& refs) { return {refs.count, refs.shown()}; }
 
-// The report's text as it is written, appended to one string.
+// The report's text as it is written, appended to the blocks of a
+// ChangeReportText.
 class ReportText {
  public:
   ReportText& operator<<(std::string_view text) {
-    text_ += text;
+    text_.append(text);
     return *this;
   }
   ReportText& operator<<(char c) {
-    text_ += c;
+    text_.append(std::string_view(&c, 1));
     return *this;
   }
   ReportText& operator<<(std::size_t number) {
     char digits[20];
-    text_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    text_.append(
+        std::string_view(digits, std::to_chars(digits, digits + sizeof digits, number).ptr));
     return *this;
   }
   ReportText& operator<<(Quoted quoted) {
-    text_ += '"';
-    appendCodePage437AsUtf8(text_, quoted.name);
-    text_ += '"';
+    // At most 16 characters of up to three bytes each, put together in a
+    // string that keeps its room from one name to the next.
+    utf8_.assign(1, '"');
+    appendCodePage437AsUtf8(utf8_, quoted.name);
+    utf8_ += '"';
+    text_.append(utf8_);
     return *this;
   }
   ReportText& operator<<(const RecordsText& records) {
@@ -65,17 +73,18 @@ class ReportText {
   // "4, 9, M2", and ", ..." after them when there are `more`.
   void writeRecords(std::span<const std::uint32_t> records, bool more) {
     for (std::size_t i = 0; i < records.size(); ++i) {
-      if (i != 0) text_ += ", ";
-      if (records[i] & kMarriageRecordBit) text_ += 'M';
+      if (i != 0) *this << ", ";
+      if (records[i] & kMarriageRecordBit) *this << 'M';
       *this << static_cast<std::size_t>(records[i] & ~kMarriageRecordBit);
     }
-    if (more) text_ += ", ...";
+    if (more) *this << ", ...";
   }
 
-  std::string take() { return std::move(text_); }
+  ChangeReportText take() { return std::move(text_); }
 
  private:
-  std::string text_;
+  ChangeReportText text_;
+  std::string utf8_;
 };
 
 std::string levelAnswers(char birthDeath, char christening, char burial) {
@@ -120,64 +129,59 @@ void writeHeading(ReportText& out, std::time_t when, const std::string& dataPath
   }
 }
 
-// The entries of a list with the names it is sorted by. Each name is copied
-// and upper-cased once, as its entry is added, so that sorting and writing
-// the names read them from one place.
-template <typename Item>
+// How `a` sorts against `b` in a list (below 0: before it): by the names
+// upper-cased as the name key is, then by their bytes.
+int listedOrder(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const int upperA = static_cast<unsigned char>(upperCaseChar(a[i]));
+    const int upperB = static_cast<unsigned char>(upperCaseChar(b[i]));
+    if (upperA != upperB) return upperA - upperB;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
+// The entries of a list, each a number that stands for it (an old record,
+// an index) with the first bytes of its name, in the order a list shows
+// them: by the name upper-cased as the name key is (a to z), ties by the
+// bytes, then in the order added. The names stay where the caller keeps
+// them; the whole of one is read again only to order two that begin alike.
 class Listing {
  public:
   struct Entry {
-    std::string_view name;
-    Item item;
+    // The first eight bytes of the upper-cased name (NULs past its end) as
+    // a number that orders as they do: where two differ, the names do.
+    std::uint64_t head;
+    std::uint32_t item;
   };
 
-  void add(std::string_view name, Item item) {
-    Key key{0, names_.size(), name.size(), keys_.size()};
-    names_ += name;
-    for (const char c : name) upper_ += upperCaseChar(c);
-    const std::string_view upper = std::string_view(upper_).substr(key.from);
-    for (std::size_t i = 0; i < sizeof key.head; ++i) {
-      key.head = key.head << 8 | (i < upper.size() ? static_cast<unsigned char>(upper[i]) : 0u);
+  // REQUIRES: `item` is greater than every item added before it.
+  void add(std::string_view name, std::size_t item) {
+    Entry entry{0, static_cast<std::uint32_t>(item)};
+    for (std::size_t i = 0; i < sizeof entry.head; ++i) {
+      entry.head = entry.head << 8 |
+                   (i < name.size() ? static_cast<unsigned char>(upperCaseChar(name[i])) : 0u);
     }
-    keys_.push_back(key);
-    items_.push_back(std::move(item));
+    entries_.push_back(entry);
   }
 
-  bool empty() const { return items_.empty(); }
+  bool empty() const { return entries_.empty(); }
 
-  // The entries, moved out, in the order a list shows them: by the name
-  // upper-cased as the name key is (a to z), ties by the bytes, then in the
-  // order added. Their names stay valid as long as the listing.
-  std::vector<Entry> sorted() {
-    const auto text = [](const std::string& texts, const Key& key) {
-      return std::string_view(texts).substr(key.from, key.size);
-    };
-    std::sort(keys_.begin(), keys_.end(), [&](const Key& a, const Key& b) {
+  // The entries in the list's order; `nameOf(item)` is the name that
+  // `item` was added with.
+  template <typename NameOf>
+  std::span<const Entry> sorted(const NameOf& nameOf) {
+    std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
       if (a.head != b.head) return a.head < b.head;
-      return std::tuple(text(upper_, a), text(names_, a), a.added) <
-             std::tuple(text(upper_, b), text(names_, b), b.added);
+      const int order = listedOrder(nameOf(a.item), nameOf(b.item));
+      return order != 0 ? order < 0 : a.item < b.item;
     });
-    std::vector<Entry> sorted;
-    sorted.reserve(items_.size());
-    for (const Key& key : keys_) {
-      sorted.push_back({text(names_, key), std::move(items_[key.added])});
-    }
-    return sorted;
+    return entries_;
   }
 
  private:
-  struct Key {
-    // The first eight bytes of the upper-cased name (NULs past its end) as a
-    // number that orders as they do: where two differ, the names do.
-    std::uint64_t head;
-    std::size_t from;  // where its name starts in names_ and upper_
-    std::size_t size;
-    std::size_t added;
-  };
-  std::string names_;
-  std::string upper_;
-  std::vector<Key> keys_;
-  std::vector<Item> items_;
+  std::vector<Entry> entries_;
 };
 
 // The lowest five records of several lists, each counted once.
@@ -206,35 +210,45 @@ MergeCause causeOf(const OldNameMap& names, std::size_t first, const OldNameMap:
   return MergeCause::kLetterCase;
 }
 
-// The old names' forms grouped by the new record they went to, each group in
-// the order its forms were first met: the group of record r is
-// entries[start[r]] up to entries[start[r + 1]].
-struct Preimages {
-  // 4 + 4 + 4 bytes: only an old name that a pointer reaches has forms.
+// The forms of the new records that more than one form went into, and
+// those of the records the run puts in itself, by new record, each group in
+// the order its forms were first met. Most new records are made by one old
+// name alone and have none here.
+struct SharedRecords {
+  // 4 + 4 + 4 + 4 bytes.
   struct Entry {
+    std::uint32_t newRecord;
     std::uint32_t order;
     std::uint32_t oldRecord;
     std::uint32_t form;  // index into the old name's forms
+    friend bool operator<(const Entry& a, const Entry& b) {
+      return std::tie(a.newRecord, a.order, a.oldRecord, a.form) <
+             std::tie(b.newRecord, b.order, b.oldRecord, b.form);
+    }
   };
-  std::vector<std::uint32_t> start;
   std::vector<Entry> entries;
 
   std::span<const Entry> of(std::size_t newRecord) const {
-    return std::span(entries).subspan(start[newRecord], start[newRecord + 1] - start[newRecord]);
+    const auto group =
+        std::equal_range(entries.begin(), entries.end(), newRecord,
+                         [](const auto& a, const auto& b) { return recordOf(a) < recordOf(b); });
+    return {group.first, group.second};
   }
+
+ private:
+  static std::size_t recordOf(const Entry& entry) { return entry.newRecord; }
+  static std::size_t recordOf(std::size_t record) { return record; }
 };
 
-// The figures, and the preimages of every new record that they are worked
-// out from.
-ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
+// The figures, and the shared records that they are worked out from.
+ChangeFigures figuresOf(const RebuildResult& result, SharedRecords& shared) {
   const ChangeLog& log = result.changes;
   ChangeFigures f;
   f.oldNames = result.oldNameCount - 1;
   f.newNames = result.newNameCount - 1;
-  // A counting sort by new record: the sizes of the groups, then each form
-  // put into its group.
+  // How many forms went into each new record, counted up to two.
   const OldNameMap& names = log.oldNames;
-  preimages.start.assign(log.newNames.size() + 1, 0);
+  std::vector<std::uint8_t> met(log.newNames.size(), 0);
   for (std::size_t p = 1; p < names.size(); ++p) {
     const std::size_t forms = names.formCount(p);
     if (forms == 0) {
@@ -245,40 +259,44 @@ ChangeFigures figuresOf(const RebuildResult& result, Preimages& preimages) {
       ++f.keptInForms;
       f.extraForms += forms - 1;
     }
-    for (std::size_t i = 0; i < forms; ++i) ++preimages.start[names.form(p, i).newRecord + 1];
+    for (std::size_t i = 0; i < forms; ++i) {
+      std::uint8_t& count = met[names.form(p, i).newRecord];
+      if (count < 2) ++count;
+    }
   }
-  for (std::size_t r = 1; r < preimages.start.size(); ++r) {
-    preimages.start[r] += preimages.start[r - 1];
+  for (std::size_t r = 1; r <= log.seededNames && r < met.size(); ++r) {
+    if (met[r] == 0) ++f.seededAlone;
   }
-  preimages.entries.resize(preimages.start.back());
-  std::vector<std::uint32_t> next(preimages.start.begin(), preimages.start.end() - 1);
   for (std::size_t p = 1; p < names.size(); ++p) {
     for (std::size_t i = 0; i < names.formCount(p); ++i) {
       const OldNameMap::Form form = names.form(p, i);
-      preimages.entries[next[form.newRecord]++] = {form.order, static_cast<std::uint32_t>(p),
-                                                   static_cast<std::uint32_t>(i)};
+      // Record 0 is the header, which no name goes into.
+      const std::uint32_t r = form.newRecord;
+      if (r != 0 && (met[r] > 1 || r <= log.seededNames)) {
+        shared.entries.push_back(
+            {r, form.order, static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)});
+      }
     }
   }
+  std::sort(shared.entries.begin(), shared.entries.end());
 
-  for (std::size_t r = 1; r < log.newNames.size(); ++r) {
-    const auto group = preimages.entries.begin() + preimages.start[r];
-    const auto groupEnd = preimages.entries.begin() + preimages.start[r + 1];
-    if (group == groupEnd) {
-      if (r <= log.seededNames) ++f.seededAlone;
-      continue;
+  // The first form of each group made its new record; every later one is
+  // an old name merged into it.
+  for (auto group = shared.entries.begin(); group != shared.entries.end();) {
+    auto groupEnd = group + 1;
+    while (groupEnd != shared.entries.end() && groupEnd->newRecord == group->newRecord) {
+      ++groupEnd;
     }
-    if (groupEnd - group == 1) continue;  // made by one old name alone, as most are
-    // Filled by old record number: put back in the order the forms were met.
-    std::sort(group, groupEnd, [](const auto& a, const auto& b) { return a.order < b.order; });
     const OldNameMap::Form firstForm = names.form(group->oldRecord, group->form);
     for (auto olds = group + 1; olds != groupEnd; ++olds) {
       const MergeCause cause = causeOf(names, group->oldRecord, firstForm, olds->oldRecord,
                                        names.form(olds->oldRecord, olds->form));
       f.mergedNames.push_back(
-          {olds->oldRecord, static_cast<std::uint32_t>(r), olds->form, group->oldRecord, cause});
+          {olds->oldRecord, group->newRecord, olds->form, group->oldRecord, cause});
       ++f.mergedBy[static_cast<std::size_t>(cause)];
       ++f.merged;
     }
+    group = groupEnd;
   }
   return f;
 }
@@ -319,20 +337,25 @@ void writeFigures(ReportText& out, const RebuildResult& result, const ChangeFigu
 }
 
 void writeEdits(ReportText& out, const ChangeLog& log) {
-  using Entry = std::pair<const NameEdit*, const RecordRefs*>;
-  std::array<Listing<Entry>, std::size(kEditKindTitles)> byKind;
-  for (const auto& [edit, records] : log.edits) {
-    byKind[static_cast<std::size_t>(edit.kind)].add(edit.before, {&edit, &records});
-  }
-  for (std::size_t kind = 0; kind < byKind.size(); ++kind) {
-    if (byKind[kind].empty()) continue;
-    out << "\nNames changed by the " << kEditKindTitles[kind] << " edit\n";
-    for (const auto& [before, entry] : byKind[kind].sorted()) {
-      const auto& [edit, records] = entry;
-      out << "  " << quoted(before) << " -> " << quoted(edit->after);
-      if (!edit->kept.empty()) out << ", kept as " << quoted(edit->kept);
-      out << "  (" << recordsText(*records) << ")\n";
+  // The edits in the log's order, which takes them kind by kind.
+  std::vector<const std::pair<const NameEdit, RecordRefs>*> edits;
+  edits.reserve(log.edits.size());
+  for (const auto& edit : log.edits) edits.push_back(&edit);
+  const auto before = [&](std::uint32_t i) -> std::string_view { return edits[i]->first.before; };
+  for (std::size_t from = 0; from < edits.size();) {
+    const EditKind kind = edits[from]->first.kind;
+    Listing listing;
+    std::size_t to = from;
+    for (; to < edits.size() && edits[to]->first.kind == kind; ++to) listing.add(before(to), to);
+    out << "\nNames changed by the " << kEditKindTitles[static_cast<std::size_t>(kind)]
+        << " edit\n";
+    for (const Listing::Entry& entry : listing.sorted(before)) {
+      const auto& [edit, records] = *edits[entry.item];
+      out << "  " << quoted(edit.before) << " -> " << quoted(edit.after);
+      if (!edit.kept.empty()) out << ", kept as " << quoted(edit.kept);
+      out << "  (" << recordsText(records) << ")\n";
     }
+    from = to;
   }
   for (const auto* counts : {&log.usaSet, &log.usaEmptied}) {
     std::size_t total = 0;
@@ -347,127 +370,198 @@ void writeEdits(ReportText& out, const ChangeLog& log) {
   }
 }
 
+// The old records for which `listed(p)` holds, by the name as stored. One
+// list is made and written at a time.
+template <typename Listed>
+Listing oldNamesWhere(const OldNameMap& names, const Listed& listed) {
+  Listing listing;
+  for (std::size_t p = 1; p < names.size(); ++p) {
+    if (listed(p)) listing.add(names.stored(p), p);
+  }
+  return listing;
+}
+
 void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& f,
-                    const Preimages& preimages) {
+                    const SharedRecords& shared) {
   const OldNameMap& names = log.oldNames;
   const auto newName = [&](std::size_t record) { return log.newNames[record].text(); };
-  // Each by old record.
-  Listing<std::size_t> cut;    // cut to the 16 characters a record keeps
-  Listing<std::size_t> forms;  // kept in more than one form
-  Listing<std::size_t> unused;
-  for (std::size_t p = 1; p < names.size(); ++p) {
-    if (names.records(p).count != 0 && names.stored(p) != names.read(p))
-      cut.add(names.stored(p), p);
-    if (names.formCount(p) > 1) forms.add(names.stored(p), p);
-    if (names.formCount(p) == 0 && names.emptied(p) == 0) unused.add(names.stored(p), p);
-  }
+  const auto stored = [&](std::uint32_t p) { return names.stored(p); };
 
-  if (!cut.empty()) {
-    out << "\nNames cut to the 16 characters that a name record keeps\n";
-    for (const auto& [stored, p] : cut.sorted()) {
-      out << "  " << quoted(stored) << " -> " << quoted(names.read(p)) << "  ("
-          << recordsText(names.records(p)) << ")\n";
-    }
-  }
-
-  Listing<const MergedName*> merges;
-  for (const MergedName& m : f.mergedNames) {
-    if (m.cause != MergeCause::kLetterCase) merges.add(names.stored(m.oldRecord), &m);
-  }
-  if (!merges.empty()) {
-    out << "\nOld names merged into the record of an earlier name (name before -> name kept)\n";
-    for (const auto& [stored, m] : merges.sorted()) {
-      out << "  " << quoted(stored) << " -> " << quoted(newName(m->newRecord)) << "  (with "
-          << quoted(names.stored(m->firstOldRecord)) << ", "
-          << kMergeCauseWords[static_cast<std::size_t>(m->cause)] << "; "
-          << recordsText(*names.form(m->oldRecord, m->form).records) << ")\n";
-    }
-  }
-
-  // Case variants, one line per new record: the spelling kept, then the
-  // spellings that the old names merged into it by letter case were looked
-  // up with.
-  // The records the run puts in itself keep their own spelling, so an old
-  // name in another letter case that went into one is a variant too.
-  // A form as its old record and its index among that name's forms.
-  using FormAt = std::pair<std::size_t, std::size_t>;
-  std::map<std::uint32_t, std::vector<FormAt>> variants;
-  for (const MergedName& m : f.mergedNames) {
-    if (m.cause == MergeCause::kLetterCase) variants[m.newRecord].push_back({m.oldRecord, m.form});
-  }
-  for (std::size_t r = 1; r <= log.seededNames && r < log.newNames.size(); ++r) {
-    for (const Preimages::Entry& entry : preimages.of(r)) {
-      if (names.form(entry.oldRecord, entry.form).text == newName(r)) continue;
-      std::vector<FormAt>& listed = variants[static_cast<std::uint32_t>(r)];
-      const FormAt at{entry.oldRecord, entry.form};
-      if (std::find(listed.begin(), listed.end(), at) == listed.end()) listed.push_back(at);
-    }
-  }
-  Listing<std::string> variantLines;
-  for (const auto& [record, merged] : variants) {
-    const std::string_view kept = newName(record);
-    Listing<std::size_t> spelt;
-    std::vector<const RecordRefs*> records;
-    std::size_t uses = 0;
-    for (const auto& [oldRecord, i] : merged) {
-      const OldNameMap::Form form = names.form(oldRecord, i);
-      if (form.text != kept) spelt.add(form.text, oldRecord);
-      records.push_back(form.records);
-      uses += form.records->count;
-    }
-    std::vector<std::string_view> spellings;
-    for (const auto& entry : spelt.sorted()) {
-      if (spellings.empty() || entry.name != spellings.back()) spellings.push_back(entry.name);
-    }
-    ReportText line;
-    line << "  " << quoted(kept);
-    for (const std::string_view spelling : spellings) line << ", " << quoted(spelling);
-    const std::vector<std::uint32_t> lowest = lowestRecords(records);
-    line << "  (" << spellings.size() + 1 << " spellings; records: ";
-    line.writeRecords(lowest, uses > lowest.size());
-    line << ')';
-    variantLines.add(kept, line.take());
-  }
-  if (!variantLines.empty()) {
-    out << "\nCase variants that now share one record (the spelling kept first)\n";
-    for (const auto& entry : variantLines.sorted()) out << entry.item << '\n';
-  }
-
-  if (!forms.empty()) {
-    out << "\nOld names kept in more than one form (an edit applied at some places only)\n";
-    for (const auto& [stored, p] : forms.sorted()) {
-      out << "  " << quoted(stored) << " ->";
-      for (std::size_t i = 0; i < names.formCount(p); ++i) {
-        out << (i == 0 ? " " : ", ") << quoted(newName(names.form(p, i).newRecord));
+  {
+    // Cut to the 16 characters a record keeps.
+    Listing cut = oldNamesWhere(names, [&](std::size_t p) {
+      return names.records(p).count != 0 && names.stored(p) != names.read(p);
+    });
+    if (!cut.empty()) {
+      out << "\nNames cut to the 16 characters that a name record keeps\n";
+      for (const Listing::Entry& entry : cut.sorted(stored)) {
+        const std::uint32_t p = entry.item;
+        out << "  " << quoted(names.stored(p)) << " -> " << quoted(names.read(p)) << "  ("
+            << recordsText(names.records(p)) << ")\n";
       }
-      out << "  (" << recordsText(names.records(p)) << ")\n";
     }
   }
 
+  {
+    // By index into the merged names.
+    Listing merges;
+    for (std::size_t i = 0; i < f.mergedNames.size(); ++i) {
+      const MergedName& m = f.mergedNames[i];
+      if (m.cause != MergeCause::kLetterCase) merges.add(names.stored(m.oldRecord), i);
+    }
+    if (!merges.empty()) {
+      out << "\nOld names merged into the record of an earlier name (name before -> name kept)\n";
+      const auto mergedName = [&](std::uint32_t i) {
+        return names.stored(f.mergedNames[i].oldRecord);
+      };
+      for (const Listing::Entry& entry : merges.sorted(mergedName)) {
+        const MergedName& m = f.mergedNames[entry.item];
+        out << "  " << quoted(names.stored(m.oldRecord)) << " -> " << quoted(newName(m.newRecord))
+            << "  (with " << quoted(names.stored(m.firstOldRecord)) << ", "
+            << kMergeCauseWords[static_cast<std::size_t>(m.cause)] << "; "
+            << recordsText(*names.form(m.oldRecord, m.form).records) << ")\n";
+      }
+    }
+  }
+
+  {
+    // Case variants, one line per new record: the spelling kept, then the
+    // spellings that the old names merged into it by letter case were
+    // looked up with.
+    // The records the run puts in itself keep their own spelling, so an old
+    // name in another letter case that went into one is a variant too.
+    // A form as its old record and its index among that name's forms.
+    using FormAt = std::pair<std::size_t, std::size_t>;
+    std::map<std::uint32_t, std::vector<FormAt>> variants;
+    for (const MergedName& m : f.mergedNames) {
+      if (m.cause == MergeCause::kLetterCase) {
+        variants[m.newRecord].push_back({m.oldRecord, m.form});
+      }
+    }
+    for (std::size_t r = 1; r <= log.seededNames && r < log.newNames.size(); ++r) {
+      for (const SharedRecords::Entry& entry : shared.of(r)) {
+        if (names.form(entry.oldRecord, entry.form).text == newName(r)) continue;
+        std::vector<FormAt>& listed = variants[static_cast<std::uint32_t>(r)];
+        const FormAt at{entry.oldRecord, entry.form};
+        if (std::find(listed.begin(), listed.end(), at) == listed.end()) listed.push_back(at);
+      }
+    }
+    // By new record, under the spelling kept.
+    Listing lines;
+    for (const auto& variant : variants) lines.add(newName(variant.first), variant.first);
+    if (!lines.empty()) {
+      out << "\nCase variants that now share one record (the spelling kept first)\n";
+    }
+    const auto keptName = [&](std::uint32_t record) { return newName(record); };
+    for (const Listing::Entry& line : lines.sorted(keptName)) {
+      const std::string_view kept = newName(line.item);
+      const std::vector<FormAt>& merged = variants.find(line.item)->second;
+      // By index into `merged`.
+      Listing spelt;
+      std::vector<const RecordRefs*> records;
+      std::size_t uses = 0;
+      for (std::size_t i = 0; i < merged.size(); ++i) {
+        const OldNameMap::Form form = names.form(merged[i].first, merged[i].second);
+        if (form.text != kept) spelt.add(form.text, i);
+        records.push_back(form.records);
+        uses += form.records->count;
+      }
+      const auto spelling = [&](std::uint32_t i) {
+        return names.form(merged[i].first, merged[i].second).text;
+      };
+      std::vector<std::string_view> spellings;
+      for (const Listing::Entry& entry : spelt.sorted(spelling)) {
+        const std::string_view text = spelling(entry.item);
+        if (spellings.empty() || text != spellings.back()) spellings.push_back(text);
+      }
+      out << "  " << quoted(kept);
+      for (const std::string_view text : spellings) out << ", " << quoted(text);
+      const std::vector<std::uint32_t> lowest = lowestRecords(records);
+      out << "  (" << spellings.size() + 1 << " spellings; records: ";
+      out.writeRecords(lowest, uses > lowest.size());
+      out << ")\n";
+    }
+  }
+
+  {
+    // Kept in more than one form.
+    Listing forms = oldNamesWhere(names, [&](std::size_t p) { return names.formCount(p) > 1; });
+    if (!forms.empty()) {
+      out << "\nOld names kept in more than one form (an edit applied at some places only)\n";
+      for (const Listing::Entry& entry : forms.sorted(stored)) {
+        const std::uint32_t p = entry.item;
+        out << "  " << quoted(names.stored(p)) << " ->";
+        for (std::size_t i = 0; i < names.formCount(p); ++i) {
+          out << (i == 0 ? " " : ", ") << quoted(newName(names.form(p, i).newRecord));
+        }
+        out << "  (" << recordsText(names.records(p)) << ")\n";
+      }
+    }
+  }
+
+  Listing unused = oldNamesWhere(
+      names, [&](std::size_t p) { return names.formCount(p) == 0 && names.emptied(p) == 0; });
   if (!unused.empty()) {
     out << "\nUnused names dropped, in key order\n";
-    for (const auto& entry : unused.sorted()) out << "  " << quoted(entry.name) << '\n';
+    for (const Listing::Entry& entry : unused.sorted(stored)) {
+      out << "  " << quoted(names.stored(entry.item)) << '\n';
+    }
   }
 }
 
 }  // namespace
 
 ChangeFigures changeFiguresOf(const RebuildResult& result) {
-  Preimages preimages;
-  return figuresOf(result, preimages);
+  SharedRecords shared;
+  return figuresOf(result, shared);
+}
+
+ChangeReportText writeChangeReportText(std::time_t when, const std::string& dataPath,
+                                       const EditChoices& choices, const RebuildResult& result,
+                                       ChangeReportKind kind) {
+  ReportText out;
+  writeHeading(out, when, dataPath, choices, kind);
+  SharedRecords shared;
+  const ChangeFigures figures = figuresOf(result, shared);
+  writeFigures(out, result, figures);
+  writeEdits(out, result.changes);
+  writeNameLists(out, result.changes, figures, shared);
+  return out.take();
 }
 
 std::string writeChangeReport(std::time_t when, const std::string& dataPath,
                               const EditChoices& choices, const RebuildResult& result,
                               ChangeReportKind kind) {
-  ReportText out;
-  writeHeading(out, when, dataPath, choices, kind);
-  Preimages preimages;
-  const ChangeFigures figures = figuresOf(result, preimages);
-  writeFigures(out, result, figures);
-  writeEdits(out, result.changes);
-  writeNameLists(out, result.changes, figures, preimages);
-  return out.take();
+  return writeChangeReportText(when, dataPath, choices, result, kind).joined();
+}
+
+void ChangeReportText::append(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == kBlockSize) {
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+      used_ = 0;
+    }
+    const std::size_t part = std::min(text.size(), kBlockSize - used_);
+    std::memcpy(blocks_.back().get() + used_, text.data(), part);
+    used_ += part;
+    text.remove_prefix(part);
+  }
+}
+
+std::size_t ChangeReportText::size() const {
+  return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlockSize + used_;
+}
+
+std::string ChangeReportText::joined() && {
+  std::string text;
+  text.reserve(size());
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    text.append(blocks_[i].get(), i + 1 == blocks_.size() ? used_ : kBlockSize);
+    blocks_[i].reset();
+  }
+  blocks_.clear();
+  used_ = kBlockSize;
+  return text;
 }
 
 }  // namespace treskavine

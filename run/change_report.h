@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "places/edit_context.h"
@@ -60,6 +62,29 @@ ChangeFigures changeFiguresOf(const RebuildResult& result);
 // the heading, which says that nothing was changed.
 enum class ChangeReportKind { kRun, kPreview };
 
+// The report's text in the blocks it was written in. A text that grows in
+// one string copies itself into ever larger ones and holds up to three
+// times its size on the way; blocks of a fixed size never move, and are
+// small enough to take the room that the passes left free on the heap. A
+// program that joins them only after it has let the change log go never
+// holds the log and the joined text at once.
+class ChangeReportText {
+ public:
+  void append(std::string_view text);
+  std::size_t size() const;
+  // The whole text in one string; each block is let go once copied.
+  std::string joined() &&;
+
+ private:
+  static constexpr std::size_t kBlockSize = 16 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = kBlockSize;  // of the last block
+};
+
+ChangeReportText writeChangeReportText(std::time_t when, const std::string& dataPath,
+                                       const EditChoices& choices, const RebuildResult& result,
+                                       ChangeReportKind kind = ChangeReportKind::kRun);
+// The same text in one string.
 std::string writeChangeReport(std::time_t when, const std::string& dataPath,
                               const EditChoices& choices, const RebuildResult& result,
                               ChangeReportKind kind = ChangeReportKind::kRun);

@@ -58,6 +58,21 @@ DataFiles readAndCheckDataFiles(const DataDirectory& directory) {
   }
 }
 
+// The change report of a run. The change log serves the report alone: once
+// the report is written its name maps, its largest part, are let go, and
+// only then is the text joined into one string, so that the commit (or the
+// preview) holds the files and the text without them. The other parts of
+// the log, such as its many edits, small blocks each, stay until the process
+// ends with the rest of the result.
+std::string changeReportOf(std::time_t now, const DataDirectory& directory,
+                           const EditChoices& choices, RebuildResult& result,
+                           ChangeReportKind kind) {
+  ChangeReportText text = writeChangeReportText(now, directory.path(), choices, result, kind);
+  result.changes.oldNames = OldNameMap();
+  result.changes.newNames = {};
+  return std::move(text).joined();
+}
+
 int commitAndReport(Console& console, const DataDirectory& directory,
                     const DataFilePrints& oldFiles, const RebuildResult& result,
                     const std::vector<BackupFile>& backupFiles, std::time_t now);
@@ -74,14 +89,14 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
 
   ProgressDisplay progress(console);
   progress.begin();
-  const RebuildResult& result =
-      keptUntilExit(rebuildDataFiles(std::move(files), choices, progress));
+  RebuildResult& result = keptUntilExit(rebuildDataFiles(std::move(files), choices, progress));
   progress.finish();
 
   // The change report goes into the backup folder as part of the commit, so
   // that it exists exactly when the run it describes has happened.
   const std::time_t now = environment.clock();
-  const std::string report = writeChangeReport(now, directory.path(), choices, result);
+  const std::string report =
+      changeReportOf(now, directory, choices, result, ChangeReportKind::kRun);
   const std::vector<BackupFile> backupFiles = {
       {kChangeReportName,
        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(report.data()),
@@ -141,13 +156,12 @@ int previewDataFiles(Console& console, const DataDirectory& directory, const Edi
 
   ProgressDisplay progress(console);
   progress.begin();
-  const RebuildResult& result =
-      keptUntilExit(rebuildDataFiles(std::move(files), choices, progress));
+  RebuildResult& result = keptUntilExit(rebuildDataFiles(std::move(files), choices, progress));
   progress.finish();
 
   const std::time_t now = environment.clock();
   const std::string report =
-      writeChangeReport(now, directory.path(), choices, result, ChangeReportKind::kPreview);
+      changeReportOf(now, directory, choices, result, ChangeReportKind::kPreview);
   const std::string previewPath =
       writePreviewFile(directory.fileSystem(), previewFolder, now, report);
   writeDryRunReport(console, result.oldNameCount, result.newNameCount, previewPath);

@@ -354,6 +354,43 @@ TEST(ChangeReport, EditEntriesShowTheFirstFiveRecordsIndividualsFirst) {
       << report;
 }
 
+// The text is kept in blocks of a fixed size: pieces that end at, run over
+// or span several of them come back whole and in order.
+TEST(ChangeReportText, JoinsThePiecesAppendedAcrossItsBlocks) {
+  const auto piece = [](std::size_t size, char from) {
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(from + i % 61);
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::size_t> sizes;
+  } cases[] = {
+      {"nothing", {}},
+      {"one byte", {1}},
+      {"one piece of many blocks", {100000}},
+      {"pieces of every size up to 99",
+       [] {
+         std::vector<std::size_t> sizes;
+         for (std::size_t total = 0, size = 1; total < 100000; total += size, size = size % 99 + 1)
+           sizes.push_back(size);
+         return sizes;
+       }()},
+      {"small and large in turn", {3, 40000, 0, 7, 65536, 1}},
+  };
+  for (const auto& c : cases) {
+    ChangeReportText text;
+    std::string expected;
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+      const std::string part = piece(c.sizes[i], static_cast<char>('!' + i % 17));
+      text.append(part);
+      expected += part;
+    }
+    EXPECT_EQ(text.size(), expected.size()) << c.what;
+    EXPECT_EQ(std::move(text).joined(), expected) << c.what;
+  }
+}
+
 TEST(CodePage437, UpperHalfBecomesUtf8AndControlsAreShown) {
   EXPECT_EQ(codePage437ToUtf8("M\x81ller"), "M\xC3\xBCller");                // ü
   EXPECT_EQ(codePage437ToUtf8("\x8E\xE1\xFF"), "\xC3\x84\xC3\x9F\xC2\xA0");  // Ä ß nbsp
