@@ -509,6 +509,34 @@ void writeNameLists(ReportText& out, const ChangeLog& log, const ChangeFigures& 
   }
 }
 
+// The report; `namesDone()` is called once the parts that read the change
+// log's map of old names and its new names are written. The lines of the
+// edits read only the edits: they are written after those parts, in a text
+// of their own.
+template <typename NamesDone>
+std::string writeReport(std::time_t when, const std::string& dataPath, const EditChoices& choices,
+                        const RebuildResult& result, ChangeReportKind kind,
+                        const NamesDone& namesDone) {
+  ReportText head;
+  writeHeading(head, when, dataPath, choices, kind);
+  ReportText lists;
+  {
+    SharedRecords shared;
+    const ChangeFigures figures = figuresOf(result, shared);
+    writeFigures(head, result, figures);
+    writeNameLists(lists, result.changes, figures, shared);
+  }
+  namesDone();
+  ReportText edits;
+  writeEdits(edits, result.changes);
+
+  ChangeReportText parts[] = {head.take(), edits.take(), lists.take()};
+  std::string text;
+  text.reserve(parts[0].size() + parts[1].size() + parts[2].size());
+  for (ChangeReportText& part : parts) std::move(part).appendTo(text);
+  return text;
+}
+
 }  // namespace
 
 ChangeFigures changeFiguresOf(const RebuildResult& result) {
@@ -516,23 +544,19 @@ ChangeFigures changeFiguresOf(const RebuildResult& result) {
   return figuresOf(result, shared);
 }
 
-ChangeReportText writeChangeReportText(std::time_t when, const std::string& dataPath,
-                                       const EditChoices& choices, const RebuildResult& result,
-                                       ChangeReportKind kind) {
-  ReportText out;
-  writeHeading(out, when, dataPath, choices, kind);
-  SharedRecords shared;
-  const ChangeFigures figures = figuresOf(result, shared);
-  writeFigures(out, result, figures);
-  writeEdits(out, result.changes);
-  writeNameLists(out, result.changes, figures, shared);
-  return out.take();
-}
-
 std::string writeChangeReport(std::time_t when, const std::string& dataPath,
                               const EditChoices& choices, const RebuildResult& result,
                               ChangeReportKind kind) {
-  return writeChangeReportText(when, dataPath, choices, result, kind).joined();
+  return writeReport(when, dataPath, choices, result, kind, [] {});
+}
+
+std::string takeChangeReport(std::time_t when, const std::string& dataPath,
+                             const EditChoices& choices, RebuildResult& result,
+                             ChangeReportKind kind) {
+  return writeReport(when, dataPath, choices, result, kind, [&] {
+    result.changes.oldNames = OldNameMap();
+    result.changes.newNames = {};
+  });
 }
 
 void ChangeReportText::append(std::string_view text) {
@@ -552,15 +576,19 @@ std::size_t ChangeReportText::size() const {
   return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlockSize + used_;
 }
 
-std::string ChangeReportText::joined() && {
-  std::string text;
-  text.reserve(size());
+void ChangeReportText::appendTo(std::string& text) && {
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
     text.append(blocks_[i].get(), i + 1 == blocks_.size() ? used_ : kBlockSize);
     blocks_[i].reset();
   }
   blocks_.clear();
   used_ = kBlockSize;
+}
+
+std::string ChangeReportText::joined() && {
+  std::string text;
+  text.reserve(size());
+  std::move(*this).appendTo(text);
   return text;
 }
 

@@ -62,17 +62,29 @@ ChangeFigures changeFiguresOf(const RebuildResult& result);
 // the heading, which says that nothing was changed.
 enum class ChangeReportKind { kRun, kPreview };
 
-// The report's text in the blocks it was written in. A text that grows in
-// one string copies itself into ever larger ones and holds up to three
-// times its size on the way; blocks of a fixed size never move, and are
-// small enough to take the room that the passes left free on the heap. A
-// program that joins them only after it has let the change log go never
-// holds the log and the joined text at once.
+std::string writeChangeReport(std::time_t when, const std::string& dataPath,
+                              const EditChoices& choices, const RebuildResult& result,
+                              ChangeReportKind kind = ChangeReportKind::kRun);
+// The same report of a run whose change log serves it alone: the log's map
+// of old names, its largest part, and its new names are let go (left empty)
+// as soon as the parts of the report that read them are written, and the
+// rest of the text is written without them.
+std::string takeChangeReport(std::time_t when, const std::string& dataPath,
+                             const EditChoices& choices, RebuildResult& result,
+                             ChangeReportKind kind = ChangeReportKind::kRun);
+
+// A text written in blocks of a fixed size. A text that grows in one string
+// copies itself into ever larger ones and holds up to three times its size
+// on the way; blocks never move, and are small enough to take the room that
+// earlier work left free on the heap. The report is written in such texts
+// and joined into one string only at its end.
 class ChangeReportText {
  public:
   void append(std::string_view text);
   std::size_t size() const;
-  // The whole text in one string; each block is let go once copied.
+  // The whole text, appended to `text` or in a string of its own; each
+  // block is let go once copied.
+  void appendTo(std::string& text) &&;
   std::string joined() &&;
 
  private:
@@ -80,14 +92,6 @@ class ChangeReportText {
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = kBlockSize;  // of the last block
 };
-
-ChangeReportText writeChangeReportText(std::time_t when, const std::string& dataPath,
-                                       const EditChoices& choices, const RebuildResult& result,
-                                       ChangeReportKind kind = ChangeReportKind::kRun);
-// The same text in one string.
-std::string writeChangeReport(std::time_t when, const std::string& dataPath,
-                              const EditChoices& choices, const RebuildResult& result,
-                              ChangeReportKind kind = ChangeReportKind::kRun);
 
 }  // namespace treskavine
 

@@ -58,21 +58,6 @@ DataFiles readAndCheckDataFiles(const DataDirectory& directory) {
   }
 }
 
-// The change report of a run. The change log serves the report alone: once
-// the report is written its name maps, its largest part, are let go, and
-// only then is the text joined into one string, so that the commit (or the
-// preview) holds the files and the text without them. The other parts of
-// the log, such as its many edits, small blocks each, stay until the process
-// ends with the rest of the result.
-std::string changeReportOf(std::time_t now, const DataDirectory& directory,
-                           const EditChoices& choices, RebuildResult& result,
-                           ChangeReportKind kind) {
-  ChangeReportText text = writeChangeReportText(now, directory.path(), choices, result, kind);
-  result.changes.oldNames = OldNameMap();
-  result.changes.newNames = {};
-  return std::move(text).joined();
-}
-
 int commitAndReport(Console& console, const DataDirectory& directory,
                     const DataFilePrints& oldFiles, const RebuildResult& result,
                     const std::vector<BackupFile>& backupFiles, std::time_t now);
@@ -95,8 +80,10 @@ int processDataFiles(Console& console, const DataDirectory& directory, const Edi
   // The change report goes into the backup folder as part of the commit, so
   // that it exists exactly when the run it describes has happened.
   const std::time_t now = environment.clock();
-  const std::string report =
-      changeReportOf(now, directory, choices, result, ChangeReportKind::kRun);
+  // The change log serves the report alone: the largest part of it goes as
+  // the report is made, so that the text and the commit are not held beside
+  // it; the rest stays with the result.
+  const std::string report = takeChangeReport(now, directory.path(), choices, result);
   const std::vector<BackupFile> backupFiles = {
       {kChangeReportName,
        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(report.data()),
@@ -161,7 +148,7 @@ int previewDataFiles(Console& console, const DataDirectory& directory, const Edi
 
   const std::time_t now = environment.clock();
   const std::string report =
-      changeReportOf(now, directory, choices, result, ChangeReportKind::kPreview);
+      takeChangeReport(now, directory.path(), choices, result, ChangeReportKind::kPreview);
   const std::string previewPath =
       writePreviewFile(directory.fileSystem(), previewFolder, now, report);
   writeDryRunReport(console, result.oldNameCount, result.newNameCount, previewPath);
