@@ -1,7 +1,7 @@
 #include "paf/name_tree.h"
 
 #include <algorithm>
-#include <cassert>
+#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -18,15 +18,8 @@ NameText seededName(const char* text) {
 
 }  // namespace
 
-namespace {
-
-constexpr std::size_t kTableSize = NameTree::kTableEntries;
-static_assert(kTableSize >= 2 * (std::size_t{kMaxNamePointer} + 1));
-static_assert((kTableSize & (kTableSize - 1)) == 0);
-constexpr std::uint32_t kRecordBits = 0xFFFF;
-static_assert(kMaxNamePointer == kRecordBits);
-
-}  // namespace
+// The ends of the buckets in finish() and its stack fit the buckets' room.
+static_assert(NameTree::kBuckets == std::size_t{kMaxNamePointer} + 1);
 
 std::uint64_t NameTree::hashOf(const Key& key) {
   std::uint64_t h = key.high * 0x9E3779B97F4A7C15ull ^
@@ -42,7 +35,7 @@ NameTree::Key NameTree::keyOfRecord(std::size_t record) const {
   return storedKeyOf(stored);
 }
 
-NameTree::NameTree(bool seedsUsa) : table_(kTableSize, 0) {
+NameTree::NameTree(bool seedsUsa) : buckets_(kBuckets, 0) {
   // Room for the most records a file holds: only the pages written are ever
   // touched, and no record is copied as the file grows.
   bytes_.reserve((std::size_t{kMaxNamePointer} + 1) * kNameRecordSize);
@@ -54,7 +47,7 @@ NameTree::NameTree(bool seedsUsa) : table_(kTableSize, 0) {
 
 NamePointer NameTree::append(const StoredName& stored) {
   const auto number = static_cast<NamePointer>(recordCount());
-  NameRecord record{};  // links 0 until finish()
+  NameRecord record{};  // its links are the hash table's until finish()
   std::memcpy(record.data() + kNameOffset, stored.data(), stored.size());
   bytes_.insert(bytes_.end(), record.begin(), record.end());
   return number;
@@ -66,102 +59,132 @@ void NameTree::setLink(NamePointer record, std::size_t linkOffset, NamePointer t
 
 NamePointer NameTree::findOrInsertStoredName(const StoredName& stored, const StoredKey& key) {
   const std::uint64_t hash = hashOf(key);
-  const auto hashBits = static_cast<TableEntry>(hash >> 48) << 16;
-  std::size_t at = hash & (kTableSize - 1);
-  for (;; at = (at + 1) & (kTableSize - 1)) {
-    const TableEntry entry = table_[at];
-    if (entry == 0) break;
-    const auto record = static_cast<NamePointer>(entry & kRecordBits);
-    if ((entry & ~kRecordBits) == hashBits && keyOfRecord(record) == key) return record;
+  const auto hashBits = static_cast<NamePointer>(hash >> 48);
+  NamePointer& first = buckets_[hash & (kBuckets - 1)];
+  for (NamePointer record = first; record != 0;) {
+    const std::uint8_t* bytes = bytes_.data() + record * kNameRecordSize;
+    if (decodeLe16(bytes[kGreaterLinkOffset], bytes[kGreaterLinkOffset + 1]) == hashBits &&
+        keyOfRecord(record) == key) {
+      return record;
+    }
+    record = decodeLe16(bytes[kLessLinkOffset], bytes[kLessLinkOffset + 1]);
   }
   if (recordCount() > kMaxNamePointer) throw NameFileFull{};
   const NamePointer number = append(stored);
-  table_[at] = hashBits | number;
+  setLink(number, kLessLinkOffset, first);
+  setLink(number, kGreaterLinkOffset, hashBits);
+  first = number;
   return number;
 }
 
 namespace {
 
-// The records in order of their keys, sorted in the table's room: each entry
-// is a record number in the low 16 bits and two bytes of its key above them.
-using SortEntry = std::uint32_t;
-constexpr int kKeyPairs = kStoredNameLength / 2;
+// A key and its record, as finish() orders the records of a bucket.
+struct SortEntry {
+  StoredKey key;
+  NamePointer record;
+};
 
-// Bytes 2 * pair and 2 * pair + 1 (pair 0 to 7) of the key as the bytes
-// compare, as one number.
-std::uint32_t keyPairOf(const StoredKey& key, int pair) {
-  const std::uint64_t half = pair < kKeyPairs / 2 ? key.high : key.low;
-  return static_cast<std::uint32_t>(half >> (48 - 16 * (pair % (kKeyPairs / 2)))) & 0xFFFF;
+// Byte `index` (0 to 15) of the key as the bytes compare.
+std::uint8_t keyByteOf(const StoredKey& key, int index) {
+  const std::uint64_t half = index < 8 ? key.high : key.low;
+  return static_cast<std::uint8_t>(half >> (56 - 8 * (index % 8)));
+}
+
+void insertionSort(SortEntry* begin, SortEntry* end) {
+  for (SortEntry* next = begin + 1; next < end; ++next) {
+    const SortEntry entry = *next;
+    SortEntry* at = next;
+    for (; at > begin && entry.key < (at - 1)->key; --at) *at = *(at - 1);
+    *at = entry;
+  }
+}
+
+// Sorts [begin, end), whose keys share their bytes before `index`, by the
+// bytes from `index` on: a counting sort by one byte through `scratch`
+// (room for end - begin entries at least), then each run that shares it in
+// turn; short runs by insertion. Keys are distinct, so a run has ended
+// before the bytes do.
+void sortFromByte(SortEntry* begin, SortEntry* end, SortEntry* scratch, int index) {
+  constexpr std::ptrdiff_t kShortRun = 24;
+  const std::ptrdiff_t size = end - begin;
+  if (size <= kShortRun) {
+    insertionSort(begin, end);
+    return;
+  }
+  if (index == kStoredNameLength) return;
+  std::array<std::uint32_t, 257> starts{};
+  for (const SortEntry* e = begin; e < end; ++e) ++starts[keyByteOf(e->key, index) + 1u];
+  if (starts[keyByteOf(begin->key, index) + 1u] == static_cast<std::uint32_t>(size)) {
+    sortFromByte(begin, end, scratch, index + 1);  // all share this byte too
+    return;
+  }
+  for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+  std::array<std::uint32_t, 256> next;
+  std::copy_n(starts.begin(), next.size(), next.begin());
+  for (const SortEntry* e = begin; e < end; ++e) scratch[next[keyByteOf(e->key, index)]++] = *e;
+  std::copy(scratch, scratch + size, begin);
+  for (std::size_t d = 0; d < next.size(); ++d) {
+    if (next[d] - starts[d] > 1) {
+      sortFromByte(begin + starts[d], begin + next[d], scratch, index + 1);
+    }
+  }
 }
 
 }  // namespace
 
-// Sorts [begin, end), whose keys share their bytes before pair `pair` and
-// whose entries hold that pair, by the bytes from there on: in order of the
-// pair, then each run that shares it in turn by the next pair. Keys are
-// distinct, so a run has ended before the bytes do.
-void NameTree::sortFromPair(SortEntry* begin, SortEntry* end, int pair) const {
-  std::sort(begin, end);
-  for (SortEntry* run = begin; run < end;) {
-    const SortEntry pairBits = *run & ~kRecordBits;
-    SortEntry* runEnd = run + 1;
-    while (runEnd < end && (*runEnd & ~kRecordBits) == pairBits) ++runEnd;
-    // Distinct keys differ before the last pair ends.
-    assert(runEnd - run == 1 || pair + 1 < kKeyPairs);
-    if (runEnd - run > 1 && pair + 1 < kKeyPairs) {
-      for (SortEntry* e = run; e < runEnd; ++e) {
-        const std::uint32_t record = *e & kRecordBits;
-        *e = keyPairOf(keyOfRecord(record), pair + 1) << 16 | record;
-      }
-      sortFromPair(run, runEnd, pair + 1);
-    }
-    run = runEnd;
-  }
-}
-
 void NameTree::finish() {
-  // The table is not needed any more: its room holds the records in order
-  // of their keys (no two are equal) in its upper half, and first the ends
-  // of the buckets of their first two bytes, then the stack that links them,
-  // in its lower half. They are first put in order of their first two bytes
-  // (a counting sort from the records in order), then each bucket is sorted
-  // alone.
-  constexpr std::size_t kBuckets = std::size_t{1} << 16;
-  static_assert(kTableSize >= kBuckets + kMaxNamePointer);
+  // The record numbers in order of their keys (no two are equal). They are
+  // first put in order of their first two bytes (a counting sort from the
+  // records in order, with the starts and ends of the buckets of those in the
+  // room of the hash table's), then the keys of each bucket are sorted alone.
+  // The links that chain the records of the hash table are done with.
+  constexpr int kBucketShift = 48;  // the first two bytes of Key::high
   const std::size_t count = recordCount();
-  std::uint32_t* const ends = table_.data();
-  SortEntry* const sorted = table_.data() + kBuckets;
+  NamePointer* const ends = buckets_.data();  // all fit 16 bits: count - 1 at most
   std::fill_n(ends, kBuckets, 0);
-  for (std::size_t n = 1; n < count; ++n) ++ends[keyPairOf(keyOfRecord(n), 0)];
-  std::uint32_t sum = 0;
-  for (std::size_t b = 0; b < kBuckets; ++b) ends[b] = std::exchange(sum, sum + ends[b]);
-  for (std::size_t n = 1; n < count; ++n) {
-    const Key key = keyOfRecord(n);
-    sorted[ends[keyPairOf(key, 0)]++] = keyPairOf(key, 1) << 16 | static_cast<std::uint32_t>(n);
-  }
-  std::uint32_t begin = 0;
+  for (std::size_t n = 1; n < count; ++n) ++ends[keyOfRecord(n).high >> kBucketShift];
+  NamePointer sum = 0;
+  NamePointer longest = 0;
   for (std::size_t b = 0; b < kBuckets; ++b) {
-    const std::uint32_t end = ends[b];
-    if (end - begin > 1) sortFromPair(sorted + begin, sorted + end, 1);
-    begin = end;
+    longest = std::max(longest, ends[b]);
+    ends[b] = std::exchange(sum, static_cast<NamePointer>(sum + ends[b]));  // now its start
+  }
+  std::vector<NamePointer> sorted(count - 1);
+  for (std::size_t n = 1; n < count; ++n) {
+    sorted[ends[keyOfRecord(n).high >> kBucketShift]++] = static_cast<NamePointer>(n);
+  }
+  {
+    std::vector<SortEntry> keys(longest);
+    std::vector<SortEntry> scratch(longest);
+    std::size_t begin = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const std::size_t end = ends[b];
+      if (end - begin > 1) {
+        for (std::size_t i = begin; i < end; ++i)
+          keys[i - begin] = {keyOfRecord(sorted[i]), sorted[i]};
+        sortFromByte(keys.data(), keys.data() + (end - begin), scratch.data(), 2);
+        for (std::size_t i = begin; i < end; ++i) sorted[i] = keys[i - begin].record;
+      }
+      begin = end;
+    }
   }
 
   // In key order, each record's lessLink is the last record taken off the
   // stack for it (the earliest of those after it on its left), and it is the
   // greaterLink of the record left on top (the nearest earlier one on its
   // left). Record 1, the earliest, stays at the bottom: the root.
-  std::uint32_t* const open = ends;  // the buckets' ends are done with
+  NamePointer* const open = buckets_.data();  // the buckets' ends are done with
   std::size_t depth = 0;
-  for (const SortEntry* entry = sorted; entry < sorted + (count - 1); ++entry) {
-    const auto record = static_cast<NamePointer>(*entry & kRecordBits);
+  for (const NamePointer record : sorted) {
     NamePointer less = 0;
-    while (depth != 0 && open[depth - 1] > record) less = static_cast<NamePointer>(open[--depth]);
+    while (depth != 0 && open[depth - 1] > record) less = open[--depth];
     setLink(record, kLessLinkOffset, less);
     setLink(record, kGreaterLinkOffset, 0);
-    if (depth != 0) setLink(static_cast<NamePointer>(open[depth - 1]), kGreaterLinkOffset, record);
+    if (depth != 0) setLink(open[depth - 1], kGreaterLinkOffset, record);
     open[depth++] = record;
   }
-  std::vector<TableEntry>().swap(table_);
+  std::vector<NamePointer>().swap(buckets_);
   const NameRecord header = finalNameFileHeader(recordCount());
   std::memcpy(bytes_.data(), header.data(), header.size());
 }

@@ -7,10 +7,10 @@
 // met; the tree is never rebalanced. Its bytes are exactly those of a tree
 // built by walking the links from record 1 for every insertion, but nothing
 // walks it: a hash table finds a key, and the links are set once, by
-// finish(). A tree built by insertion alone is fixed by the key order and
-// the order of first insertion (each record's subtree holds the records of
-// its key range that came after it), so one pass over the keys in order,
-// with a stack of the records whose greater side is still open, links it.
+// finish(); until then they chain the records of the hash table. A tree built by insertion alone is
+// fixed by the key order and the order of first insertion (each record's subtree holds the records
+// of its key range that came after it), so one pass over the keys in order, with a stack of the
+// records whose greater side is still open, links it.
 #ifndef TRESKAVINE_PAF_NAME_TREE_H_
 #define TRESKAVINE_PAF_NAME_TREE_H_
 
@@ -51,9 +51,9 @@ class NameTree {
   std::size_t recordCount() const { return bytes_.size() / kNameRecordSize; }
 
   // Sets the links of every record and writes the final NameFileHeader (the
-  // number of records after record 0). Until then every link is 0. The
-  // table that finds a key goes: no name is looked up after it, and finish()
-  // is called once.
+  // number of records after record 0). Until then the links are the hash
+  // table's, not the tree's. The table that finds a key goes: no name is
+  // looked up after it, and finish() is called once.
   void finish();
 
   // The 16 stored characters of record `pointer`.
@@ -72,30 +72,27 @@ class NameTree {
   static Key keyOf(const NameText& name) { return storedKeyOf(storedNameOf(name)); }
   static Key keyOf(const StoredName& stored) { return storedKeyOf(stored); }
 
-  // The hash table: a power of two entries, twice the records of a file. A
-  // key's probes start at hashOf(key) % kTableEntries and go up, past the
-  // last entry to the first; bits 48 to 63 of hashOf(key) are kept with its
-  // record. Public for the tests that make keys meet in the table.
-  static constexpr std::size_t kTableEntries = std::size_t{2} << 16;
+  // The hash table: a bucket for each record a file can hold. A key is in
+  // bucket hashOf(key) % kBuckets, and bits 48 to 63 of hashOf(key) are kept
+  // with its record. Public for the tests that make keys meet in the table.
+  static constexpr std::size_t kBuckets = std::size_t{1} << 16;
   static std::uint64_t hashOf(const Key& key);
 
  private:
-  // An entry of the hash table: a record number in the low 16 bits, 16 more
-  // bits of its key's hash above them, so that a probe passes other keys
-  // without reading them; 0 where free (no record 0 is in the table).
-  using TableEntry = std::uint32_t;
   Key keyOfRecord(std::size_t record) const;
-  void sortFromPair(std::uint32_t* begin, std::uint32_t* end, int pair) const;
   NamePointer append(const StoredName& stored);
   void setLink(NamePointer record, std::size_t linkOffset, NamePointer target);
 
   std::vector<std::uint8_t> bytes_;
-  // Open addressing with linear probes, kTableEntries, so probes stay
-  // short. The keys themselves are not
-  // kept: they are made from the stored characters where a probe finds an
-  // entry of the same hash bits, and once for all records by finish(),
-  // which sorts them in the table's room before it frees it.
-  std::vector<TableEntry> table_;
+  // By bucket, the last record put in it; 0 for none (no record 0 is in the
+  // table). Until finish() each record's lessLink holds the record put in
+  // its bucket before it (0 for none) and its greaterLink its key's hash
+  // bits, so that the table costs two bytes a record a file can hold, and a
+  // lookup passes the other keys of the bucket by their hash bits. The keys
+  // themselves are not kept: they are made from the stored characters where
+  // the hash bits match, and once for all records by finish(), which sorts
+  // them with the buckets' room for the ends of its own.
+  std::vector<NamePointer> buckets_;
 };
 
 }  // namespace treskavine

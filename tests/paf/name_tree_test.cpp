@@ -247,24 +247,25 @@ std::vector<NameText> namesWhoseHashes(std::size_t count,
   return found;
 }
 
-// Where keys meet in the hash table: a probe that passes the last entry goes
-// on at the first, and keys whose entries carry the same hash bits are still
-// told apart by the key. Each must keep its own record and find it again.
+// Where keys meet in the hash table: keys of one bucket, and keys of one
+// bucket whose hash bits are the same too, told apart only by the key. Each
+// must keep its own record and find it again, and finish() must leave none
+// of the table's links behind.
 TEST(NameTree, KeysThatMeetInTheTableKeepTheirOwnRecords) {
-  constexpr std::uint64_t kLast = NameTree::kTableEntries - 1;
-  const auto slotOf = [](std::uint64_t hash) { return hash & kLast; };
-  // Three keys that all start at the last entry: the second and third wrap.
-  const std::vector<NameText> atTheEnd =
-      namesWhoseHashes(3, [&](std::uint64_t hash) { return slotOf(hash) == kLast; });
-  ASSERT_EQ(atTheEnd.size(), 3u);
-  // Two keys that start at the same entry with the same hash bits: a pair in
-  // the first 2^22 names, found through a map of (entry, hash bits).
+  constexpr std::uint64_t kLast = NameTree::kBuckets - 1;
+  const auto bucketOf = [](std::uint64_t hash) { return hash & kLast; };
+  // Three keys of the last bucket.
+  const std::vector<NameText> oneBucket =
+      namesWhoseHashes(3, [&](std::uint64_t hash) { return bucketOf(hash) == kLast; });
+  ASSERT_EQ(oneBucket.size(), 3u);
+  // Two keys of one bucket with the same hash bits: a pair in the first 2^22
+  // names, found through a map of (bucket, hash bits).
   std::unordered_map<std::uint64_t, NameText> seen;
   std::vector<NameText> sameBits;
   for (std::uint32_t n = 0; n < (1u << 22) && sameBits.empty(); ++n) {
     const NameText name = numberedName('B', n);
     const std::uint64_t hash = NameTree::hashOf(NameTree::keyOf(name));
-    const auto [at, isNew] = seen.emplace(slotOf(hash) | (hash >> 48) << 32, name);
+    const auto [at, isNew] = seen.emplace(bucketOf(hash) | (hash >> 48) << 32, name);
     if (!isNew) sameBits = {at->second, name};
   }
   ASSERT_EQ(sameBits.size(), 2u);
@@ -272,11 +273,15 @@ TEST(NameTree, KeysThatMeetInTheTableKeepTheirOwnRecords) {
 
   for (const bool sameBitsFirst : {false, true}) {
     NameTree tree(false);
-    std::vector<NameText> names = sameBitsFirst ? sameBits : atTheEnd;
-    const std::vector<NameText>& more = sameBitsFirst ? atTheEnd : sameBits;
+    WalkingTree slow(false);
+    std::vector<NameText> names = sameBitsFirst ? sameBits : oneBucket;
+    const std::vector<NameText>& more = sameBitsFirst ? oneBucket : sameBits;
     names.insert(names.end(), more.begin(), more.end());
     std::vector<NamePointer> records;
-    for (const NameText& name : names) records.push_back(tree.findOrInsertName(name));
+    for (const NameText& name : names) {
+      records.push_back(tree.findOrInsertName(name));
+      slow.find(name);
+    }
     for (std::size_t i = 0; i < names.size(); ++i) {
       EXPECT_EQ(records[i], i + 2) << visible(names[i]);
       NameText lower = names[i];
@@ -285,6 +290,10 @@ TEST(NameTree, KeysThatMeetInTheTableKeepTheirOwnRecords) {
       EXPECT_EQ(std::string(tree.storedName(records[i])), names[i].substr(0, kStoredNameLength));
     }
     EXPECT_EQ(tree.recordCount(), names.size() + 2);
+    tree.finish();
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(tree.bytes().begin() + kNameRecordSize, tree.bytes().end()),
+        std::vector<std::uint8_t>(slow.bytes().begin() + kNameRecordSize, slow.bytes().end()));
   }
 }
 
