@@ -49,12 +49,18 @@ PlaceMemo::PlaceMemo(const OldNameFile& oldNames, const EditChoices& choices)
     }
   }
   if (rowWidth_ == 0) return;
+  constexpr std::size_t kLineCells = 64 / sizeof(Cell);
+  std::size_t width = 1;
+  while (width < rowWidth_ && width < kLineCells) width *= 2;
+  rowWidth_ = (rowWidth_ + width - 1) / width * width;
   // Pointers reach records 1 to 65535 at most: a row number fits 16 bits.
   const std::size_t reached = std::min<std::size_t>(oldNames.recordCount(), kMaxNamePointer + 1);
   rowOf_.assign(reached, 0);
   nameFacts_.assign(reached, 0);
-  cells_.reserve((1 + reached) * rowWidth_);
-  cells_.resize(rowWidth_, kNotWorkedOut);
+  cells_.reserve(kLineCells + (1 + reached) * rowWidth_);
+  const auto address = reinterpret_cast<std::uintptr_t>(cells_.data());
+  firstRow_ = (kLineCells - address / sizeof(Cell) % kLineCells) % kLineCells;
+  cells_.resize(firstRow_ + rowWidth_, kNotWorkedOut);
 }
 
 void PlaceMemo::addRuleSet(const SlotRules& rules) {
@@ -83,7 +89,7 @@ void PlaceMemo::addRuleSet(const SlotRules& rules) {
 std::uint16_t PlaceMemo::newRow(NamePointer old) {
   assert(cells_.size() + rowWidth_ <= cells_.capacity());
   cells_.resize(cells_.size() + rowWidth_, kNotWorkedOut);
-  const auto row = static_cast<std::uint16_t>(cells_.size() / rowWidth_ - 1);
+  const auto row = static_cast<std::uint16_t>((cells_.size() - firstRow_) / rowWidth_ - 1);
   rowOf_[old] = row;
   return row;
 }

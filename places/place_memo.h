@@ -64,11 +64,7 @@ class PlaceMemo {
     if (next == kNotRead) return;
     const std::uint16_t row = rowOf_[decodeNamePointer(record[next], record[next + 1])];
 #if defined(__GNUC__)
-    // A row may lie across two cache lines.
-    if (row != 0) {
-      __builtin_prefetch(cells_.data() + rowStart(row));
-      __builtin_prefetch(cells_.data() + rowStart(row) + rowWidth_ - 1);
-    }
+    if (row != 0) __builtin_prefetch(cells_.data() + rowStart(row));
 #else
     (void)row;
 #endif
@@ -123,7 +119,7 @@ class PlaceMemo {
     const std::uint8_t known = (nameFacts_[pointer] & kCountryBits) >> kCountryShift;
     return known != 0 ? static_cast<PlaceCountry>(known - 1) : classifyCountry(pointer);
   }
-  std::size_t rowStart(std::uint16_t row) const { return std::size_t{row} * rowWidth_; }
+  std::size_t rowStart(std::uint16_t row) const { return firstRow_ + std::size_t{row} * rowWidth_; }
   void classifyBothWays(NamePointer pointer);
   PlaceCountry classifyCountry(NamePointer pointer);
   // Gives a rule set in use its cells in a row.
@@ -148,15 +144,17 @@ class PlaceMemo {
   // By SlotRules::code of a rule set in use and factsCode: the cell in a
   // row for the effect of those facts.
   std::array<std::array<std::uint8_t, kAboveClasses * kCountries>, kSlotRulesCodes> cellInRow_{};
-  // The cells of the rule sets: no more than they need, as the rows of a
-  // run's place names take a large part of the passes' memory.
+  // The cells of the rule sets, rounded up so that a row of at most 64
+  // bytes lies in one cache line.
   std::size_t rowWidth_ = 0;
   // By old record number: its row, from 1; 0 for none yet.
   std::vector<std::uint16_t> rowOf_;
-  // The rows in the order given, after row 0 (of no name). Room for a row
-  // for every name a pointer reaches is reserved at the start, so that no
-  // cell ever moves; only the rows given are written.
+  // The rows in the order given, after row 0 (of no name) at firstRow_, the
+  // first cell on a cache line. Room for a row for every name a pointer
+  // reaches is reserved at the start, so that no cell ever moves; only the
+  // rows given are written.
   std::vector<Cell> cells_;
+  std::size_t firstRow_ = 0;
   std::vector<std::uint8_t> nameFacts_;  // by old record number
 };
 

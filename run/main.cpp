@@ -4,9 +4,6 @@
 #include <pwd.h>
 #include <unistd.h>
 #endif
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -168,16 +165,6 @@ int runDialogue(bool dryRun) {
 // --help anywhere wins over everything, then --version; every other form
 // stands alone.
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-  // A block of 128 KiB or more gets pages of its own, which go back to the
-  // system when it is freed, and the free end of the heap goes back too.
-  // Left to itself, the allocator raises that bound to the largest block
-  // freed so far: once the name file's bytes (a megabyte or more) are
-  // freed, the tables of the passes and of the change log would stay in the
-  // heap after they are done, and the run's peak would hold them all.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-#endif
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (std::any_of(arguments.begin(), arguments.end(), isHelp)) {
     std::cout << kUsage << kDescription;
