@@ -156,18 +156,70 @@ bool stateListsHoldByScan(std::string_view key) {
 
 namespace {
 
+// The runs of whole words of the exclusion lists, each as it stands there
+// (one blank between words), shortest first: a key with a blank on each side
+// occurs in a list exactly when it is one of its runs.
+inline constexpr std::size_t kExclusionRuns = [] {
+  std::size_t runs = 0;
+  for (std::string_view list : ExclusionLists) {
+    std::size_t words = 0;
+    for (std::size_t i = 1; i < list.size(); ++i) words += list[i] == ' ' ? 1 : 0;
+    runs += words * (words + 1) / 2;
+  }
+  return runs;
+}();
+using ExclusionRuns = std::array<std::string_view, kExclusionRuns>;
+
+constexpr ExclusionRuns exclusionRuns() {
+  ExclusionRuns runs{};
+  std::size_t count = 0;
+  for (std::string_view list : ExclusionLists) {
+    // Each run begins after a blank and ends before one.
+    for (std::size_t from = 0; from + 1 < list.size(); ++from) {
+      if (list[from] != ' ') continue;
+      for (std::size_t to = from + 1; to < list.size(); ++to) {
+        if (list[to] == ' ') runs[count++] = list.substr(from + 1, to - from - 1);
+      }
+    }
+  }
+  // Shortest first (a plain insertion sort: the table is made once, by the
+  // compiler).
+  for (std::size_t i = 1; i < count; ++i) {
+    for (std::size_t j = i; j > 0 && runs[j].size() < runs[j - 1].size(); --j) {
+      const std::string_view moved = runs[j];
+      runs[j] = runs[j - 1];
+      runs[j - 1] = moved;
+    }
+  }
+  return runs;
+}
+inline constexpr ExclusionRuns kExclusionRunsBySize = exclusionRuns();
+
+constexpr bool exclusionListsAreWords() {
+  for (std::string_view list : ExclusionLists) {
+    if (list.size() < 2 || list.front() != ' ' || list.back() != ' ') return false;
+    if (list.find("  ") != std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(exclusionListsAreWords());
+
 // Whether the exclusion lists hold `key` (not empty) as whole words: the
 // key with a blank on each side occurs in one of them.
 bool excludedWords(std::string_view key) {
-  // A key is at most 17 characters long.
-  std::array<char, kNameTextLength + 2> padded{};
-  if (key.size() > kNameTextLength) return false;
-  padded[0] = ' ';
-  std::copy(key.begin(), key.end(), padded.begin() + 1);
-  padded[key.size() + 1] = ' ';
-  const std::string_view word(padded.data(), key.size() + 2);
-  for (std::string_view list : ExclusionLists) {
-    if (list.find(word) != std::string_view::npos) return true;
+  for (std::string_view run : kExclusionRunsBySize) {
+    if (run.size() > key.size()) break;
+    if (run.size() == key.size() && run == key) return true;
+  }
+  return false;
+}
+
+// Whether `text` (a key, at most 17 characters) holds `pattern`: the plain
+// search, for texts this short.
+bool holds(std::string_view text, std::string_view pattern) {
+  if (pattern.size() > text.size()) return false;
+  for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+    if (text[at] == pattern[0] && text.substr(at, pattern.size()) == pattern) return true;
   }
   return false;
 }
@@ -193,14 +245,14 @@ Key keyOf(std::string_view name) {
 // earlier one. `twoOrLess` is true when the name has at most two characters.
 UsPlaceClass countyCheck(std::string_view key, bool twoOrLess, UsPlaceClass result) {
   const auto codeOrName = [&](std::string_view name, std::string_view code) {
-    return containsText(key, name) || (twoOrLess && containsText(key, code));
+    return holds(key, name) || (twoOrLess && holds(key, code));
   };
   if (codeOrName("LOUISIANA", "LA") || key == "LA.") result = UsPlaceClass::kParish;
-  if (containsText(key, "GUAM")) result = UsPlaceClass::kNone;
-  if (containsText("GUAM", key)) result = UsPlaceClass::kNone;
-  if (twoOrLess && containsText(key, "GU")) result = UsPlaceClass::kNone;
-  if (containsText(key, "DISTRICT OF COLU")) result = UsPlaceClass::kNone;
-  if (twoOrLess && containsText(key, "DC")) result = UsPlaceClass::kNone;
+  if (holds(key, "GUAM")) result = UsPlaceClass::kNone;
+  if (!key.empty() && holds("GUAM", key)) result = UsPlaceClass::kNone;
+  if (twoOrLess && holds(key, "GU")) result = UsPlaceClass::kNone;
+  if (holds(key, "DISTRICT OF COLU")) result = UsPlaceClass::kNone;
+  if (twoOrLess && holds(key, "DC")) result = UsPlaceClass::kNone;
   if (codeOrName("PUERTO RICO", "PR")) result = UsPlaceClass::kNone;
   if (codeOrName("VIRGIN ISLANDS", "VI")) result = UsPlaceClass::kNone;
   if (codeOrName("ALASKA", "AK")) result = UsPlaceClass::kNone;
