@@ -97,6 +97,9 @@ TEST(UsPlaceDetection, ExcludedWholeWordsAreNoStates) {
       // Only whole words are excluded.
       {"Ind", S, S},
       {"Ken", S, S},
+      {"Indian", S, S},
+      {"Hampshir", S, S},
+      {"Ampshire", S, S},
   };
   for (const DetectionCase& c : cases) expectClasses(c, nameText(c.name));
 }
