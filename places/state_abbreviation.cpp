@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -175,7 +176,7 @@ SearchText searchTextOf(std::string_view name) {
 
 // A letter of the search text: A to Z, or any byte above 127 (the accented
 // letters of the DOS code pages).
-bool isLetter(char c) {
+constexpr bool isLetter(char c) {
   const auto byte = static_cast<std::uint8_t>(c);
   return (byte >= 'A' && byte <= 'Z') || byte > 127;
 }
@@ -298,14 +299,50 @@ bool countsAt(std::string_view text, std::size_t at, const StateNamePattern& p) 
   return false;
 }
 
-// The index of the first pattern of the table that counts in `text`;
-// std::size(StateNamePatterns) when none. Every condition asks for an
-// occurrence that begins a word, so only the places where a word begins are
-// tried, each with the patterns of its pair's bucket.
-std::size_t firstPatternCounting(std::string_view text) {
+// What patternFor needs to know of each byte of a name: how much
+// upper-casing takes off it, whether it is a capital afterwards and whether
+// it is a letter (isLetter) afterwards.
+inline constexpr std::uint8_t kCapital = 1;
+inline constexpr std::uint8_t kLetter = 2;
+inline constexpr std::uint8_t kToCapital = 'a' - 'A';
+static_assert((kToCapital & (kCapital | kLetter)) == 0);
+using CharacterKinds = std::array<std::uint8_t, 256>;
+constexpr CharacterKinds characterKinds() {
+  CharacterKinds kinds{};
+  for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+    const char c = static_cast<char>(byte);
+    const char upper = upperCaseChar(c);
+    std::uint8_t kind = static_cast<std::uint8_t>(c - upper);
+    if (upper >= 'A' && upper <= 'Z') kind |= kCapital;
+    if (isLetter(upper)) kind |= kLetter;
+    kinds[byte] = kind;
+  }
+  return kinds;
+}
+inline constexpr CharacterKinds kCharacterKinds = characterKinds();
+
+// The first pattern of the table that counts in `name`; nullptr when none.
+// Every condition asks for an occurrence that begins a word, and every
+// pattern begins with a capital and holds two characters at least, so only
+// the places where a word begins with a capital before position 17 are
+// tried, each with the patterns of its pair's bucket; the earliest pattern
+// of the table found at any of them decides.
+const StateNamePattern* patternFor(std::string_view name) {
+  SearchText search{};
+  std::uint32_t starts = 0;  // bit `at` for each such place
+  std::uint32_t afterLetter = 0;
+  const std::size_t size = std::min(name.size(), search.size());
+  for (std::size_t at = 0; at < size; ++at) {
+    const std::uint8_t kind = kCharacterKinds[static_cast<std::uint8_t>(name[at])];
+    search[at] = static_cast<char>(static_cast<std::uint8_t>(name[at]) - (kind & kToCapital));
+    starts |= (kind & ~afterLetter & kCapital) << at;
+    afterLetter = (kind & kLetter) != 0 ? kCapital : 0;
+  }
+  starts &= (std::uint32_t{1} << (kNameTextLength - 1)) - 1;
+  const std::string_view text(search.data(), search.size());
   std::size_t best = std::size(StateNamePatterns);
-  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
-    if (!beginsWord(text, at)) continue;
+  for (; starts != 0; starts &= starts - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(starts));
     const std::size_t b = bucketOf(text[at], text[at + 1]);
     if (b == kNoBucket) continue;
     for (std::size_t k = kBuckets.start[b]; k < kBuckets.start[b + 1]; ++k) {
@@ -317,14 +354,7 @@ std::size_t firstPatternCounting(std::string_view text) {
       }
     }
   }
-  return best;
-}
-
-// The first pattern of the table that counts in `name`; nullptr when none.
-const StateNamePattern* patternFor(std::string_view name) {
-  const SearchText search = searchTextOf(name);
-  const std::size_t i = firstPatternCounting(std::string_view(search.data(), search.size()));
-  return i < std::size(StateNamePatterns) ? &StateNamePatterns[i] : nullptr;
+  return best < std::size(StateNamePatterns) ? &StateNamePatterns[best] : nullptr;
 }
 
 // The same by trying every pattern of the table in order.

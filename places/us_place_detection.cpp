@@ -195,6 +195,22 @@ constexpr ExclusionRuns exclusionRuns() {
 }
 inline constexpr ExclusionRuns kExclusionRunsBySize = exclusionRuns();
 
+// Where the runs of each size begin in kExclusionRunsBySize, for the sizes
+// a key can have (1 to 17) and one more: the runs of size n lie from
+// kExclusionRunStart[n] up to kExclusionRunStart[n + 1].
+using ExclusionRunStart = std::array<std::uint8_t, kNameTextLength + 2>;
+constexpr ExclusionRunStart exclusionRunStart() {
+  ExclusionRunStart start{};
+  for (std::size_t size = 0; size < start.size(); ++size) {
+    std::size_t at = 0;
+    while (at < kExclusionRuns && kExclusionRunsBySize[at].size() < size) ++at;
+    start[size] = static_cast<std::uint8_t>(at);
+  }
+  return start;
+}
+inline constexpr ExclusionRunStart kExclusionRunStart = exclusionRunStart();
+static_assert(kExclusionRuns < 256);
+
 constexpr bool exclusionListsAreWords() {
   for (std::string_view list : ExclusionLists) {
     if (list.size() < 2 || list.front() != ' ' || list.back() != ' ') return false;
@@ -207,9 +223,10 @@ static_assert(exclusionListsAreWords());
 // Whether the exclusion lists hold `key` (not empty) as whole words: the
 // key with a blank on each side occurs in one of them.
 bool excludedWords(std::string_view key) {
-  for (std::string_view run : kExclusionRunsBySize) {
-    if (run.size() > key.size()) break;
-    if (run.size() == key.size() && run == key) return true;
+  if (key.size() > kNameTextLength) return false;
+  for (std::size_t at = kExclusionRunStart[key.size()]; at < kExclusionRunStart[key.size() + 1];
+       ++at) {
+    if (kExclusionRunsBySize[at] == key) return true;
   }
   return false;
 }
@@ -241,21 +258,65 @@ Key keyOf(std::string_view name) {
   return key;
 }
 
+// Which of the names that the county check looks for the key holds,
+// found in one pass over it.
+struct NamesInKey {
+  bool louisiana = false;
+  bool guam = false;
+  bool districtOfColumbia = false;
+  bool puertoRico = false;
+  bool virginIslands = false;
+  bool alaska = false;
+};
+
+NamesInKey namesIn(std::string_view key) {
+  NamesInKey in;
+  for (std::size_t at = 0; at < key.size(); ++at) {
+    const std::string_view rest = key.substr(at);
+    switch (key[at]) {
+      case 'L':
+        in.louisiana = in.louisiana || rest.starts_with("LOUISIANA");
+        break;
+      case 'G':
+        in.guam = in.guam || rest.starts_with("GUAM");
+        break;
+      case 'D':
+        in.districtOfColumbia = in.districtOfColumbia || rest.starts_with("DISTRICT OF COLU");
+        break;
+      case 'P':
+        in.puertoRico = in.puertoRico || rest.starts_with("PUERTO RICO");
+        break;
+      case 'V':
+        in.virginIslands = in.virginIslands || rest.starts_with("VIRGIN ISLANDS");
+        break;
+      case 'A':
+        in.alaska = in.alaska || rest.starts_with("ALASKA");
+        break;
+      default:
+        break;
+    }
+  }
+  return in;
+}
+
 // The county check's tests, in order; a later test that holds overrides an
 // earlier one. `twoOrLess` is true when the name has at most two characters.
 UsPlaceClass countyCheck(std::string_view key, bool twoOrLess, UsPlaceClass result) {
-  const auto codeOrName = [&](std::string_view name, std::string_view code) {
-    return holds(key, name) || (twoOrLess && holds(key, code));
+  const NamesInKey in = namesIn(key);
+  // With at most two characters, a key holds a code of two exactly when it
+  // is that code.
+  const auto codeOrName = [&](bool holdsName, std::string_view code) {
+    return holdsName || (twoOrLess && key == code);
   };
-  if (codeOrName("LOUISIANA", "LA") || key == "LA.") result = UsPlaceClass::kParish;
-  if (holds(key, "GUAM")) result = UsPlaceClass::kNone;
+  if (codeOrName(in.louisiana, "LA") || key == "LA.") result = UsPlaceClass::kParish;
+  if (in.guam) result = UsPlaceClass::kNone;
   if (!key.empty() && holds("GUAM", key)) result = UsPlaceClass::kNone;
-  if (twoOrLess && holds(key, "GU")) result = UsPlaceClass::kNone;
-  if (holds(key, "DISTRICT OF COLU")) result = UsPlaceClass::kNone;
-  if (twoOrLess && holds(key, "DC")) result = UsPlaceClass::kNone;
-  if (codeOrName("PUERTO RICO", "PR")) result = UsPlaceClass::kNone;
-  if (codeOrName("VIRGIN ISLANDS", "VI")) result = UsPlaceClass::kNone;
-  if (codeOrName("ALASKA", "AK")) result = UsPlaceClass::kNone;
+  if (twoOrLess && key == "GU") result = UsPlaceClass::kNone;
+  if (in.districtOfColumbia) result = UsPlaceClass::kNone;
+  if (twoOrLess && key == "DC") result = UsPlaceClass::kNone;
+  if (codeOrName(in.puertoRico, "PR")) result = UsPlaceClass::kNone;
+  if (codeOrName(in.virginIslands, "VI")) result = UsPlaceClass::kNone;
+  if (codeOrName(in.alaska, "AK")) result = UsPlaceClass::kNone;
   for (std::string_view code : NoCountyDottedCodes) {
     if (key == code) result = UsPlaceClass::kNone;
   }
