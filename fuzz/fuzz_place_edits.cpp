@@ -16,6 +16,10 @@
 //   does not end in one, then NULs; the class makes no difference;
 // - classifyUsPlace: 'S', 'P' (county check only) or 'N', and 'N' for a name
 //   that is empty or blank.
+// The indexed searches find what their plain forms find: stateCodeOf what
+// stateCodeByScan finds in the name, stateListsHold what
+// stateListsHoldByScan finds for each piece of the name upper-cased that
+// runs from a position to the end or the next NUL.
 // A failed check prints what failed and aborts, which libFuzzer reports.
 #include <algorithm>
 #include <cstddef>
@@ -163,7 +167,22 @@ void checkDetection(const NameText& name) {
   }
 }
 
+void checkIndexedSearches(const NameText& name) {
+  require(stateCodeOf(name) == stateCodeByScan(name),
+          "the indexed state name search and the plain scan differ", name, name);
+  std::string upper;
+  for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  // Each piece of the name from a position to its end or its next NUL.
+  for (std::size_t from = 0; from < upper.size(); ++from) {
+    const std::string_view rest = std::string_view(upper).substr(from);
+    const std::string_view key = rest.substr(0, rest.find('\0'));
+    require(stateListsHold(key) == stateListsHoldByScan(key),
+            "the indexed state list search and the plain search differ", name, name);
+  }
+}
+
 void checkAll(const NameText& name, UsPlaceClass placeClass) {
+  checkIndexedSearches(name);
   checkDetection(name);
   checkAbbreviation(name);
   checkExpansion(name);
