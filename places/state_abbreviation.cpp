@@ -162,7 +162,7 @@ inline constexpr std::size_t kFirstProvincePattern = firstProvincePattern();
 static_assert(StateNamePatterns[kFirstProvincePattern].pattern == "ALBERTA");
 
 // A search text: the 17 characters of a NameText upper-cased.
-using SearchText = std::array<char, kNameTextLength>;
+using SearchText = UpperCasedName;
 
 // Characters of `name` past its end count as NUL; characters past position 17
 // take no part.
@@ -321,14 +321,13 @@ constexpr CharacterKinds characterKinds() {
 }
 inline constexpr CharacterKinds kCharacterKinds = characterKinds();
 
-// The first pattern of the table that counts in `name`; nullptr when none.
-// Every condition asks for an occurrence that begins a word, and every
-// pattern begins with a capital and holds two characters at least, so only
-// the places where a word begins with a capital before position 17 are
-// tried, each with the patterns of its pair's bucket; the earliest pattern
-// of the table found at any of them decides.
-const StateNamePattern* patternFor(std::string_view name) {
-  SearchText search{};
+// The first pattern of the table that counts in `name`, with `search` set
+// to the text searched; nullptr when none. Every condition asks for an occurrence that begins a
+// word, and every pattern begins with a capital and holds two characters at least, so only the
+// places where a word begins with a capital before position 17 are tried, each with the patterns of
+// its pair's bucket; the earliest pattern of the table found at any of them decides.
+const StateNamePattern* patternFor(std::string_view name, SearchText& search) {
+  search = SearchText{};
   std::uint32_t starts = 0;  // bit `at` for each such place
   std::uint32_t afterLetter = 0;
   const std::size_t size = std::min(name.size(), search.size());
@@ -369,8 +368,14 @@ const StateNamePattern* patternByScan(std::string_view name) {
 
 }  // namespace
 
+std::string_view stateCodeOf(std::string_view name, UpperCasedName& searched) {
+  const StateNamePattern* p = patternFor(name, searched);
+  return p == nullptr ? std::string_view() : p->code;
+}
+
 std::string_view stateCodeOf(std::string_view name) {
-  const StateNamePattern* p = patternFor(name);
+  SearchText search;
+  const StateNamePattern* p = patternFor(name, search);
   return p == nullptr ? std::string_view() : p->code;
 }
 
@@ -380,7 +385,8 @@ std::string_view stateCodeByScan(std::string_view name) {
 }
 
 void abbreviateStateName(NameText& name) {
-  const StateNamePattern* p = patternFor(name);
+  SearchText search;
+  const StateNamePattern* p = patternFor(name, search);
   if (p == nullptr) return;
   name.assign(kNameTextLength, '\0');
   name[0] = p->code[0];
@@ -388,11 +394,11 @@ void abbreviateStateName(NameText& name) {
 }
 
 bool namesProvince(const NameText& name) {
-  if (const StateNamePattern* p = patternFor(name)) {
+  SearchText search;
+  if (const StateNamePattern* p = patternFor(name, search)) {
     return p >= &StateNamePatterns[kFirstProvincePattern];
   }
   // A code standing alone is left as it is.
-  const SearchText search = searchTextOf(name);
   const std::string_view text(search.data(), search.size());
   if (text.find_first_not_of('\0', 2) != std::string_view::npos) return false;
   const std::span<const StateNamePattern> provinces =

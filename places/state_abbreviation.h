@@ -8,6 +8,7 @@
 #ifndef TRESKAVINE_PLACES_STATE_ABBREVIATION_H_
 #define TRESKAVINE_PLACES_STATE_ABBREVIATION_H_
 
+#include <array>
 #include <string_view>
 
 #include "places/edit_context.h"
@@ -26,6 +27,12 @@ void abbreviateStateName(NameText& name);
 // The code that abbreviateStateName writes for `name` (its characters, NUL
 // past its end, as for a NameText); empty when it leaves the name as it was.
 std::string_view stateCodeOf(std::string_view name);
+
+// The 17 characters of a name upper-cased, NUL past its end: the text that
+// the search of stateCodeOf reads.
+using UpperCasedName = std::array<char, kNameTextLength>;
+// stateCodeOf, also giving the text it searched.
+std::string_view stateCodeOf(std::string_view name, UpperCasedName& searched);
 
 // The same, found by trying every pattern of the table in order at every
 // place of the name: the plain form of the search that stateCodeOf makes

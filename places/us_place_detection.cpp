@@ -51,6 +51,10 @@ inline constexpr std::array<std::string_view, 3> ExclusionLists = {
 inline constexpr std::array<std::string_view, 8> NoCountyDottedCodes = {
     "D.C.", "DC.", "P.R.", "PR.", "V.I.", "VI.", "AK.", "GU.",
 };
+static_assert(std::all_of(NoCountyDottedCodes.begin(), NoCountyDottedCodes.end(),
+                          [](std::string_view code) {
+                            return code.size() == 3 || code.size() == 4;
+                          }));
 
 // The state lists joined, a NUL between them: a key holds no NUL, so it
 // occurs in the joined text exactly when it occurs in one of the lists.
@@ -140,8 +144,12 @@ bool stateListsHold(std::string_view key) {
   if (second == 0) return false;
   const std::size_t q = first * kListCharacters + second;
   const std::string_view joined(kJoinedLists.data(), kJoinedLists.size());
+  const char last = key.back();
   for (std::size_t k = kListIndex.start[q]; k < kListIndex.start[q + 1]; ++k) {
-    if (joined.substr(kListIndex.places[k], key.size()) == key) return true;
+    // The last character first: the pair at the start is known to match.
+    const std::size_t place = kListIndex.places[k];
+    if (place + key.size() > joined.size() || joined[place + key.size() - 1] != last) continue;
+    if (joined.substr(place, key.size()) == key) return true;
   }
   return false;
 }
@@ -299,6 +307,15 @@ NamesInKey namesIn(std::string_view key) {
   return in;
 }
 
+// keyOf of a name already upper-cased, all 17 characters.
+Key keyOfUpperCased(const UpperCasedName& upper) {
+  Key key;
+  key.text = upper;
+  while (key.size < upper.size() && upper[key.size] != '\0') ++key.size;
+  while (key.size > 0 && key.text[key.size - 1] == ' ') --key.size;
+  return key;
+}
+
 // The county check's tests, in order; a later test that holds overrides an
 // earlier one. `twoOrLess` is true when the name has at most two characters.
 UsPlaceClass countyCheck(std::string_view key, bool twoOrLess, UsPlaceClass result) {
@@ -310,15 +327,18 @@ UsPlaceClass countyCheck(std::string_view key, bool twoOrLess, UsPlaceClass resu
   };
   if (codeOrName(in.louisiana, "LA") || key == "LA.") result = UsPlaceClass::kParish;
   if (in.guam) result = UsPlaceClass::kNone;
-  if (!key.empty() && holds("GUAM", key)) result = UsPlaceClass::kNone;
+  if (!key.empty() && key.size() <= 4 && holds("GUAM", key)) result = UsPlaceClass::kNone;
   if (twoOrLess && key == "GU") result = UsPlaceClass::kNone;
   if (in.districtOfColumbia) result = UsPlaceClass::kNone;
   if (twoOrLess && key == "DC") result = UsPlaceClass::kNone;
   if (codeOrName(in.puertoRico, "PR")) result = UsPlaceClass::kNone;
   if (codeOrName(in.virginIslands, "VI")) result = UsPlaceClass::kNone;
   if (codeOrName(in.alaska, "AK")) result = UsPlaceClass::kNone;
-  for (std::string_view code : NoCountyDottedCodes) {
-    if (key == code) result = UsPlaceClass::kNone;
+  // The dotted codes have three or four characters.
+  if (key.size() == 3 || key.size() == 4) {
+    for (std::string_view code : NoCountyDottedCodes) {
+      if (key == code) result = UsPlaceClass::kNone;
+    }
   }
   return result;
 }
@@ -342,13 +362,15 @@ SharedCheck sharedCheckOf(std::string_view storedName) {
   // abbreviates the state, and the next run that finds the code, see the
   // same place.
   SharedCheck check;
-  const std::string_view code = stateCodeOf(storedName);
+  UpperCasedName upper;
+  const std::string_view code = stateCodeOf(storedName, upper);
   if (!code.empty()) {
     // The code and NULs after it.
     check.key = keyOf(code);
     check.twoOrLess = true;
   } else {
-    check.key = keyOf(storedName);
+    // The name upper-cased, as the search read it.
+    check.key = keyOfUpperCased(upper);
     // Trailing blanks are held as NUL, so a NUL third character means a
     // name of at most two characters.
     check.twoOrLess = storedName.size() < 3 || storedName[2] == '\0';
