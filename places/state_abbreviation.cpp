@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -176,7 +177,7 @@ SearchText searchTextOf(std::string_view name) {
 
 // A letter of the search text: A to Z, or any byte above 127 (the accented
 // letters of the DOS code pages).
-constexpr bool isLetter(char c) {
+bool isLetter(char c) {
   const auto byte = static_cast<std::uint8_t>(c);
   return (byte >= 'A' && byte <= 'Z') || byte > 127;
 }
@@ -299,27 +300,90 @@ bool countsAt(std::string_view text, std::size_t at, const StateNamePattern& p) 
   return false;
 }
 
-// What patternFor needs to know of each byte of a name: how much
-// upper-casing takes off it, whether it is a capital afterwards and whether
-// it is a letter (isLetter) afterwards.
-inline constexpr std::uint8_t kCapital = 1;
-inline constexpr std::uint8_t kLetter = 2;
-inline constexpr std::uint8_t kToCapital = 'a' - 'A';
-static_assert((kToCapital & (kCapital | kLetter)) == 0);
-using CharacterKinds = std::array<std::uint8_t, 256>;
-constexpr CharacterKinds characterKinds() {
-  CharacterKinds kinds{};
-  for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
-    const char c = static_cast<char>(byte);
-    const char upper = upperCaseChar(c);
-    std::uint8_t kind = static_cast<std::uint8_t>(c - upper);
-    if (upper >= 'A' && upper <= 'Z') kind |= kCapital;
-    if (isLetter(upper)) kind |= kLetter;
-    kinds[byte] = kind;
-  }
-  return kinds;
+// Eight bytes of a name side by side, byte i in bits 8i to 8i + 7, worked
+// on all at once. kHigh holds the top bit of each byte.
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHigh = kOnes * 0x80u;
+
+// The top bit of each byte of `bytes` whose low seven bits are `from` to
+// `to` and whose top bit is clear. No sum carries into the next byte: a
+// byte's low seven bits and what is added to them stay below 256.
+constexpr std::uint64_t bytesBetween(std::uint64_t bytes, char from, char to) {
+  const std::uint64_t low = bytes & ~kHigh;
+  const std::uint64_t atLeastFrom = low + kOnes * (0x80u - static_cast<std::uint8_t>(from));
+  const std::uint64_t pastTo = low + kOnes * (0x7Fu - static_cast<std::uint8_t>(to));
+  return atLeastFrom & ~pastTo & ~bytes & kHigh;
 }
-inline constexpr CharacterKinds kCharacterKinds = characterKinds();
+
+// The bytes upper-cased (upperCaseChar on each): a to z lose 32.
+constexpr std::uint64_t upperCasedBytes(std::uint64_t bytes) {
+  return bytes - (bytesBetween(bytes, 'a', 'z') >> 2);
+}
+
+// One bit for each byte that has its top bit set: bit i for byte i.
+constexpr std::uint32_t bitsOfBytes(std::uint64_t highBits) {
+  return static_cast<std::uint32_t>(((highBits >> 7) * 0x0102040810204080u) >> 56);
+}
+
+// Eight characters as the byte i in bits 8i of a number, for the checks
+// below.
+constexpr std::uint64_t packed(std::string_view eight) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    bytes |= std::uint64_t{static_cast<std::uint8_t>(eight[i])} << (8 * i);
+  }
+  return bytes;
+}
+// The edges of both ranges, and bytes above 127 whose low seven bits lie in
+// them.
+static_assert(upperCasedBytes(packed({"`az{@AZ\xE1", 8})) == packed({"`AZ{@AZ\xE1", 8}));
+static_assert(upperCasedBytes(packed({"\xC1\xDA\xFA"
+                                      "mM\0\x7F.",
+                                      8})) == packed({"\xC1\xDA\xFA"
+                                                      "MM\0\x7F.",
+                                                      8}));
+static_assert(bitsOfBytes(bytesBetween(packed({"@AZ[\xC1"
+                                               "aBz",
+                                               8}),
+                                       'A', 'Z')) == 0b01000110);
+static_assert(bitsOfBytes(kHigh) == 0xFF && bitsOfBytes(0) == 0);
+
+// The search text of `name` (searchTextOf), and in `starts` a bit for each
+// place before position 17 where a word begins with a capital: bit `at`
+// when the character at `at` upper-cased is A to Z and the one before it,
+// if any, is no letter (isLetter).
+SearchText searchTextAndStarts(std::string_view name, std::uint32_t& starts) {
+  std::array<std::uint8_t, 2 * 8> bytes{};
+  if (!name.empty()) std::memcpy(bytes.data(), name.data(), std::min(name.size(), bytes.size()));
+  SearchText search{};
+  starts = 0;
+  std::uint64_t letterBefore = 0;  // top bit of byte 0: the character before is a letter
+  for (std::size_t word = 0; word < 2; ++word) {
+    std::uint64_t eight = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&eight, bytes.data() + word * 8, 8);
+    } else {
+      for (std::size_t i = 0; i < 8; ++i) eight |= std::uint64_t{bytes[word * 8 + i]} << (8 * i);
+    }
+    const std::uint64_t upper = upperCasedBytes(eight);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(search.data() + word * 8, &upper, 8);
+    } else {
+      for (std::size_t i = 0; i < 8; ++i) {
+        search[word * 8 + i] = static_cast<char>(static_cast<std::uint8_t>(upper >> (8 * i)));
+      }
+    }
+    const std::uint64_t capitals = bytesBetween(upper, 'A', 'Z');
+    // A letter is a capital or any byte above 127.
+    const std::uint64_t letters = capitals | (upper & kHigh);
+    const std::uint64_t begins = capitals & ~((letters << 8) | letterBefore);
+    starts |= bitsOfBytes(begins) << (8 * word);
+    letterBefore = letters >> 56;
+  }
+  // Position 17 begins no pattern: each has two characters at least.
+  if (name.size() > 2 * 8) search[2 * 8] = upperCaseChar(name[2 * 8]);
+  return search;
+}
 
 // The first pattern of the table that counts in `name`, with `search` set
 // to the text searched; nullptr when none. Every condition asks for an occurrence that begins a
@@ -327,17 +391,8 @@ inline constexpr CharacterKinds kCharacterKinds = characterKinds();
 // places where a word begins with a capital before position 17 are tried, each with the patterns of
 // its pair's bucket; the earliest pattern of the table found at any of them decides.
 const StateNamePattern* patternFor(std::string_view name, SearchText& search) {
-  search = SearchText{};
-  std::uint32_t starts = 0;  // bit `at` for each such place
-  std::uint32_t afterLetter = 0;
-  const std::size_t size = std::min(name.size(), search.size());
-  for (std::size_t at = 0; at < size; ++at) {
-    const std::uint8_t kind = kCharacterKinds[static_cast<std::uint8_t>(name[at])];
-    search[at] = static_cast<char>(static_cast<std::uint8_t>(name[at]) - (kind & kToCapital));
-    starts |= (kind & ~afterLetter & kCapital) << at;
-    afterLetter = (kind & kLetter) != 0 ? kCapital : 0;
-  }
-  starts &= (std::uint32_t{1} << (kNameTextLength - 1)) - 1;
+  std::uint32_t starts = 0;  // bit `at` for each place where a word begins with a capital
+  search = searchTextAndStarts(name, starts);
   const std::string_view text(search.data(), search.size());
   std::size_t best = std::size(StateNamePatterns);
   for (; starts != 0; starts &= starts - 1) {
