@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "text/text.h"
 
@@ -145,22 +146,22 @@ OldNameFile::OldNameFile(std::vector<std::uint8_t>&& bytes) {
 bool OldNameFile::decodeNames(std::span<const std::uint8_t> bytes) {
   recordCount_ = bytes.size() / kNameRecordSize;
   const std::size_t count = std::min(recordCount_, kReachedRecords);
-  names_.resize(count);
-  cutShort_.resize(count);
+  texts_.stored.resize(count);
+  texts_.cutShort.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     // nameTextOf, then storedNameOf of its first 16: on a name without a
     // 17th character the second scan finds nothing more to change, so its
     // stored characters and a NUL are all of it.
-    CutName whole{static_cast<NamePointer>(i), {}};
+    OldNameTexts::CutName whole{static_cast<NamePointer>(i), {}};
     char* name = whole.text.data();
     std::memcpy(name, bytes.data() + i * kNameRecordSize + kNameOffset, kNameTextLength);
     endBlanksAsNul(name, kNameTextLength);
-    StoredName& stored = names_[i];
+    StoredName& stored = texts_.stored[i];
     std::memcpy(stored.data(), name, kStoredNameLength);
     endBlanksAsNul(stored.data(), kStoredNameLength);
     const bool cut = name[kNameTextLength - 1] != '\0';
-    cutShort_[i] = cut;
-    if (cut) cutNames_.push_back(whole);
+    texts_.cutShort[i] = cut;
+    if (cut) texts_.cutNames.push_back(whole);
   }
   return recordCount_ > kReachedRecords;
 }
@@ -171,11 +172,23 @@ NameText OldNameFile::fullNameText(std::size_t record) const {
         beyond_.subspan((record - kReachedRecords) * kNameRecordSize, kNameRecordSize));
   }
   const auto pointer = static_cast<NamePointer>(record);
-  if (!cutShort_[pointer]) return readNameText(pointer);
-  const auto cut =
-      std::lower_bound(cutNames_.begin(), cutNames_.end(), pointer,
-                       [](const CutName& name, NamePointer p) { return name.record < p; });
+  if (!texts_.cutShort[pointer]) return readNameText(pointer);
+  const auto cut = std::lower_bound(
+      texts_.cutNames.begin(), texts_.cutNames.end(), pointer,
+      [](const OldNameTexts::CutName& name, NamePointer p) { return name.record < p; });
   return NameText(cut->text.begin(), cut->text.end());
+}
+
+OldNameTexts OldNameFile::takeTexts() && {
+  OldNameTexts texts = std::move(texts_);
+  const std::size_t beyond = beyond_.size() / kNameRecordSize;
+  texts.beyond.resize(beyond);
+  for (std::size_t i = 0; i < beyond; ++i) {
+    const NameText name = nameTextOf(beyond_.subspan(i * kNameRecordSize, kNameRecordSize));
+    std::copy_n(name.begin(), kNameTextLength, texts.beyond[i].begin());
+  }
+  *this = OldNameFile(std::span<const std::uint8_t>());
+  return texts;
 }
 
 }  // namespace treskavine

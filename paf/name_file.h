@@ -71,6 +71,27 @@ struct StoredKey {
 };
 StoredKey storedKeyOf(const StoredName& stored);
 
+// The names of an old NAME2.DAT as OldNameFile decodes them, which it
+// hands over whole once the passes are done with them.
+struct OldNameTexts {
+  // Records 0 to min(count, 65536) - 1, the ones a pointer can reach: the
+  // 16 characters that a new record stores of each (storedNameOf of
+  // nameTextOf), and whether it has a 17th.
+  std::vector<StoredName> stored;
+  std::vector<bool> cutShort;
+  // The whole name field, as nameTextOf reads it, of each name cut short,
+  // by ascending record number.
+  struct CutName {
+    NamePointer record;
+    std::array<char, kNameTextLength> text;
+  };
+  std::vector<CutName> cutNames;
+  // nameTextOf of each record from 65536 on, once they are handed over.
+  std::vector<std::array<char, kNameTextLength>> beyond;
+
+  std::size_t recordCount() const { return stored.size() + beyond.size(); }
+};
+
 // The old NAME2.DAT, read once; every name that a pointer can reach
 // (records 0 to 65535) is decoded once per record number, into one flat
 // array of the 16 characters a new record stores of it, and the whole 17
@@ -103,7 +124,7 @@ class OldNameFile {
   // REQUIRES: 0 < pointer < recordCount(); the passes check every pointer
   // before the first name is read.
   NameText readNameText(NamePointer pointer) const {
-    const StoredName& stored = names_[pointer];
+    const StoredName& stored = texts_.stored[pointer];
     NameText text(kNameTextLength, '\0');
     std::copy(stored.begin(), stored.end(), text.begin());
     return text;
@@ -111,23 +132,26 @@ class OldNameFile {
   // The 16 characters that a new record stores of that name
   // (storedNameOf): readNameText without its NUL at position 17.
   // REQUIRES: as for readNameText.
-  const StoredName& storedName(NamePointer pointer) const { return names_[pointer]; }
+  const StoredName& storedName(NamePointer pointer) const { return texts_.stored[pointer]; }
   // storedKeyOf(storedName(pointer)).
   // REQUIRES: as for readNameText.
-  StoredKey storedKey(NamePointer pointer) const { return storedKeyOf(names_[pointer]); }
+  StoredKey storedKey(NamePointer pointer) const { return storedKeyOf(texts_.stored[pointer]); }
   // Whether the name of record `pointer` has a 17th character, which
   // readNameText leaves out: only then does fullNameText differ from it.
   // REQUIRES: as for readNameText.
-  bool isCutShort(NamePointer pointer) const { return cutShort_[pointer]; }
+  bool isCutShort(NamePointer pointer) const { return texts_.cutShort[pointer]; }
   // Asks for the stored characters of record `pointer` to be fetched
   // ahead of their use; any pointer, 0 and those past the file included.
   void prefetch(NamePointer pointer) const {
-    if (pointer < names_.size()) __builtin_prefetch(&names_[pointer]);
+    if (pointer < texts_.stored.size()) __builtin_prefetch(&texts_.stored[pointer]);
   }
   // nameTextOf of record `record`, all 17 characters, for any record of the
   // file (also past the reach of a pointer).
   // REQUIRES: record < recordCount().
   NameText fullNameText(std::size_t record) const;
+
+  // The names, every record's, handed over: the file holds none after it.
+  OldNameTexts takeTexts() &&;
 
  private:
   // Decodes records 0 to 65535 of `bytes`; returns whether records lie
@@ -135,15 +159,7 @@ class OldNameFile {
   bool decodeNames(std::span<const std::uint8_t> bytes);
 
   std::size_t recordCount_ = 0;
-  std::vector<StoredName> names_;
-  std::vector<bool> cutShort_;
-  // The whole name field, as nameTextOf reads it, of each name cut short,
-  // by ascending record number.
-  struct CutName {
-    NamePointer record;
-    std::array<char, kNameTextLength> text;
-  };
-  std::vector<CutName> cutNames_;
+  OldNameTexts texts_;  // `beyond` empty: those records are in beyond_
   // The records past the reach of a pointer, from record 65536 on: in the
   // caller's bytes or in `held_`.
   std::vector<std::uint8_t> held_;

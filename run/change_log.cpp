@@ -1,59 +1,62 @@
 #include "run/change_log.h"
 
+#include <utility>
+
 namespace treskavine {
 
-OldNameMap::OldNameMap() : names_(1) {}
-
-void OldNameMap::add(std::string_view name) {
-  Name& added = names_.emplace_back();
-  added.stored = NameChars<kNameFieldLength>(name);
-  added.formsEnd = static_cast<std::uint32_t>(forms_.size());
+OldNameMap::OldNameMap() {
+  texts_.stored.resize(1);
+  texts_.cutShort.resize(1);
 }
 
-void OldNameMap::add(std::string_view stored, std::string_view read) {
-  add(stored);
-  Name& name = names_.back();
-  if (withoutTrailingNuls(read) != name.stored.text()) {
-    name.readDiffers = true;
-    reads_.push_back(
-        {static_cast<std::uint32_t>(names_.size() - 1), NameChars<kStoredNameLength>(read)});
-  }
+OldNameMap::OldNameMap(OldNameTexts texts) : texts_(std::move(texts)) {}
+
+void OldNameMap::takeCells(std::vector<RecordRefs> names, std::vector<FormCell> forms,
+                           std::vector<std::uint64_t> emptied) {
+  names_ = std::move(names);
+  forms_ = std::move(forms);
+  emptied_ = std::move(emptied);
 }
 
-void OldNameMap::setUses(const RecordRefs& records, std::uint64_t emptied) {
-  names_.back().records = records;
-  if (emptied != 0) {
-    emptied_.resize(names_.size());
-    emptied_.back() = emptied;
+void OldNameMap::finishForm(std::size_t record, std::uint32_t form, std::string_view text,
+                            const RecordRefs& records) {
+  FormCell& entry = forms_[form];
+  Apart apart;
+  if (withoutTrailingNuls(text) != read(record)) {
+    apart.text = static_cast<std::uint32_t>(formTexts_.size());
+    formTexts_.emplace_back(text);
   }
-}
-
-void OldNameMap::addForm(std::uint32_t newRecord, std::string_view text, std::uint32_t order,
-                         const RecordRefs& records) {
-  Name& name = names_.back();
-  FormEntry entry{newRecord, order, kOwn, kOwn};
-  if (withoutTrailingNuls(text) != read(names_.size() - 1)) {
-    entry.text = static_cast<std::uint32_t>(texts_.size());
-    texts_.emplace_back(text);
-  }
-  if (!(records == name.records)) {
-    entry.records = static_cast<std::uint32_t>(formRecords_.size());
+  // The last record met is no part of what the map gives.
+  const RecordRefs& own = names_[record];
+  if (records.count != own.count || records.first != own.first) {
+    apart.records = static_cast<std::uint32_t>(formRecords_.size());
     formRecords_.push_back(records);
   }
-  forms_.push_back(entry);
-  ++name.formsEnd;
+  entry.flags = 0;
+  entry.index = kNoForm;
+  if (apart.text != kNoForm || apart.records != kNoForm) {
+    entry.index = static_cast<std::uint32_t>(aparts_.size());
+    aparts_.push_back(apart);
+  }
 }
 
-void OldNameMap::reserve(std::size_t records, std::size_t forms) {
-  names_.reserve(records);
-  forms_.reserve(forms);
+void OldNameMap::joinForm(std::size_t record, std::uint32_t newRecord) {
+  if (record >= names_.size()) names_.resize(record + 1, RecordRefs{0, {}, kNoForm});
+  RecordRefs& name = names_[record];
+  joined_.push_back({static_cast<NamePointer>(newRecord), 0, name.last, kNoForm});
+  name.last = static_cast<std::uint32_t>(forms_.size() + joined_.size() - 1);
 }
 
-std::string_view OldNameMap::readApart(std::size_t record) const {
-  const auto found =
-      std::lower_bound(reads_.begin(), reads_.end(), record,
-                       [](const Read& read, std::size_t r) { return read.record < r; });
-  return found->text.text();
+std::string_view OldNameMap::stored(std::size_t record) const {
+  if (record >= texts_.stored.size()) {
+    const auto& name = texts_.beyond[record - texts_.stored.size()];
+    return withoutTrailingNuls(std::string_view(name.data(), name.size()));
+  }
+  if (!texts_.cutShort[record]) return read(record);
+  const auto cut = std::lower_bound(
+      texts_.cutNames.begin(), texts_.cutNames.end(), record,
+      [](const OldNameTexts::CutName& name, std::size_t r) { return name.record < r; });
+  return withoutTrailingNuls(std::string_view(cut->text.data(), cut->text.size()));
 }
 
 }  // namespace treskavine

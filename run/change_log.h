@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "paf/name_file.h"
 #include "paf/records.h"
 
 namespace treskavine {
@@ -111,14 +112,18 @@ class NameChars {
 
 // Where every record of the old NAME2.DAT went (record 0, the header,
 // unused): its name, the records that use it, and the forms its uses took,
-// each a new record it went into. Names, forms and records lie in flat
-// arrays, with no heap block of their own: the forms of every name in one
-// array, a form's text and records kept apart only where they differ from
-// its old name's (one form that took every use of its name shares them).
+// each a new record it went into. It is built in the cells that the tallies
+// of the passes (NameUses) filled, taken over whole, and over the old names
+// as OldNameFile decoded them: a name's records and its list of forms are
+// one cell by record, the forms one cell by form number (the order first
+// met), a form's text and records kept apart only where they differ from
+// its old name's.
 class OldNameMap {
  public:
+  static constexpr std::uint32_t kNoForm = ~0u;
+
   // One form of an old name; its text and records stay valid while the map
-  // is not added to.
+  // lives and is not built further.
   struct Form {
     std::uint32_t newRecord;
     // The name it was looked up with, as a record stores it (the edits'
@@ -130,36 +135,59 @@ class OldNameMap {
     const RecordRefs* records;
   };
 
-  OldNameMap();
+  // The cell of one form, by form number: 12 bytes. `flags` and `index`
+  // are the builder's until finishForm() makes them the map's.
+  struct FormCell {
+    NamePointer newRecord = 0;
+    std::uint8_t flags = 0;
+    std::uint32_t earlier = kNoForm;  // the form of the same old name met before it
+    std::uint32_t index = kNoForm;
+  };
+  static_assert(sizeof(FormCell) == 12);
 
-  // Building, one record after another from record 1:
-  // the next record, by its name field as stored and as the rules read it
-  // (each with or without trailing NULs).
-  // REQUIRES: `read` is `stored`, or at most 16 characters long.
-  void add(std::string_view stored, std::string_view read);
-  // The next record, by a name field that reads as it is stored.
-  void add(std::string_view name);
-  // The records that use the record added last, and its uses whose level
-  // four the USA removal emptied.
-  void setUses(const RecordRefs& records, std::uint64_t emptied);
-  // A form of the record added last, after the ones met before it.
-  // REQUIRES: setUses() was called for that record.
-  void addForm(std::uint32_t newRecord, std::string_view text, std::uint32_t order,
-               const RecordRefs& records);
-  // Room for `records` records and `forms` forms in all.
-  void reserve(std::size_t records, std::size_t forms);
+  // A map of the header record alone.
+  OldNameMap();
+  // The names of every record of the old file, with no uses and no forms.
+  explicit OldNameMap(OldNameTexts texts);
+
+  // Building. The cells of the names, by record, as far as records have
+  // uses or forms: `first` the first five records that use the name, `last`
+  // its form met last (kNoForm for none), `count` the builder's; and the
+  // cells of the forms, by form number, `earlier` linking the forms of one
+  // name. The uses of the names past them, by record (the ones the USA
+  // removal emptied), may be empty.
+  void takeCells(std::vector<RecordRefs> names, std::vector<FormCell> forms,
+                 std::vector<std::uint64_t> emptied);
+  // The cells as the builder left them, while it finishes them.
+  RecordRefs& nameCell(std::size_t record) { return names_[record]; }
+  FormCell& formCell(std::uint32_t form) { return forms_[form]; }
+  // Form `form` of record `record` is the name `text` (the edits' result,
+  // with or without trailing NULs) and is used by `records`.
+  // REQUIRES: the count of the record's cell is that of the records that
+  // use it; `form` is linked from its cell.
+  void finishForm(std::size_t record, std::uint32_t form, std::string_view text,
+                  const RecordRefs& records);
+  // A form of record `record` that the run puts in itself: it goes to new
+  // record `newRecord`, as the next form number, with no records and the
+  // name's own text.
+  // REQUIRES: the record has no form; the forms of the cells taken are
+  // finished.
+  void joinForm(std::size_t record, std::uint32_t newRecord);
 
   // Records, the header included.
-  std::size_t size() const { return names_.size(); }
+  std::size_t size() const { return std::max<std::size_t>(texts_.recordCount(), 1); }
   // The whole name field as stored, without trailing NULs.
-  std::string_view stored(std::size_t record) const { return names_[record].stored.text(); }
+  std::string_view stored(std::size_t record) const;
   // As the rules read it (at most 16 characters): the stored name unless
   // that was cut short.
   std::string_view read(std::size_t record) const {
-    return names_[record].readDiffers ? readApart(record) : stored(record);
+    if (record >= texts_.stored.size()) return stored(record);
+    return withoutTrailingNuls(std::string_view(texts_.stored[record].data(), kStoredNameLength));
   }
-  // Every record that uses it.
-  const RecordRefs& records(std::size_t record) const { return names_[record].records; }
+  // Every record that uses it (its `last` is the map's own, not a record).
+  const RecordRefs& records(std::size_t record) const {
+    return record < names_.size() ? names_[record] : kNoRecords;
+  }
   // Its uses whose level four the USA removal emptied.
   std::uint64_t emptied(std::size_t record) const {
     return record < emptied_.size() ? emptied_[record] : 0;
@@ -168,52 +196,73 @@ class OldNameMap {
   // uses has none, unless it is a name the run puts in itself ("NAME", "USA"
   // with '5'), which it joins.
   std::size_t formCount(std::size_t record) const {
-    return names_[record].formsEnd - formsBegin(record);
+    std::size_t count = 0;
+    for (std::uint32_t f = lastForm(record); f != kNoForm; f = cell(f).earlier) ++count;
+    return count;
   }
   // REQUIRES: i < formCount(record).
   Form form(std::size_t record, std::size_t i) const {
-    const FormEntry& entry = forms_[formsBegin(record) + i];
-    return {entry.newRecord, entry.text == kOwn ? read(record) : texts_[entry.text].text(),
-            entry.order,
-            entry.records == kOwn ? &names_[record].records : &formRecords_[entry.records]};
+    std::uint32_t f = lastForm(record);
+    for (std::size_t n = formCount(record) - 1; n != i; --n) f = cell(f).earlier;
+    const FormCell& entry = cell(f);
+    const Apart apart = entry.index == kNoForm ? Apart{} : aparts_[entry.index];
+    return {entry.newRecord, apart.text == kNoForm ? read(record) : formTexts_[apart.text].text(),
+            f, apart.records == kNoForm ? &names_[record] : &formRecords_[apart.records]};
   }
 
  private:
-  static constexpr std::uint32_t kOwn = ~0u;
-
-  // 17 + 1 + 1 + 1 (padding) + 4 + 28 bytes.
-  struct Name {
-    NameChars<kNameFieldLength> stored;
-    bool readDiffers = false;  // its read text is in reads_
-    std::uint32_t formsEnd = 0;
-    RecordRefs records;
-  };
-  static_assert(sizeof(Name) == 52);
-  // 4 + 4 + 4 + 4 bytes.
-  struct FormEntry {
-    std::uint32_t newRecord;
-    std::uint32_t order;
-    std::uint32_t text;     // an index into texts_, or kOwn: its old name's read text
-    std::uint32_t records;  // an index into formRecords_, or kOwn: its old name's
-  };
-  static_assert(sizeof(FormEntry) == 16);
-  struct Read {
-    std::uint32_t record;
-    NameChars<kStoredNameLength> text;
+  // What of a form differs from its old name's, as indexes into
+  // formTexts_ and formRecords_ (kNoForm: its old name's).
+  struct Apart {
+    std::uint32_t text = kNoForm;
+    std::uint32_t records = kNoForm;
   };
 
-  std::string_view readApart(std::size_t record) const;
-  std::size_t formsBegin(std::size_t record) const {
-    return record == 0 ? 0 : names_[record - 1].formsEnd;
+  static inline const RecordRefs kNoRecords{};
+
+  std::uint32_t lastForm(std::size_t record) const {
+    return record < names_.size() ? names_[record].last : kNoForm;
+  }
+  const FormCell& cell(std::uint32_t form) const {
+    return form < forms_.size() ? forms_[form] : joined_[form - forms_.size()];
   }
 
-  std::vector<Name> names_;
-  std::vector<FormEntry> forms_;
-  std::vector<NameChars<kStoredNameLength>> texts_;
+  OldNameTexts texts_;
+  std::vector<RecordRefs> names_;  // `last`: its form met last
+  std::vector<FormCell> forms_;    // those of the passes
+  std::vector<FormCell> joined_;   // those joinForm() made, numbered after them
+  std::vector<Apart> aparts_;      // by FormCell::index
+  std::vector<NameChars<kStoredNameLength>> formTexts_;
   std::vector<RecordRefs> formRecords_;
-  std::vector<Read> reads_;  // by ascending record
   // By record; empty until a use is emptied, which only the USA removal does.
   std::vector<std::uint64_t> emptied_;
+};
+
+// The records of the new name file, viewed in its bytes, which outlive the
+// view (RebuildResult keeps both, and views its own bytes again when it is
+// moved or copied).
+class NewNameList {
+ public:
+  // The stored spelling of one record, without trailing NULs.
+  struct Name {
+    std::string_view chars;
+    std::string_view text() const { return chars; }
+  };
+
+  NewNameList() = default;
+  explicit NewNameList(std::span<const std::uint8_t> file) : file_(file) {}
+
+  // Records, the header included (entry 0 unused).
+  std::size_t size() const { return file_.size() / kNameRecordSize; }
+  // REQUIRES: record < size().
+  Name operator[](std::size_t record) const {
+    const char* chars =
+        reinterpret_cast<const char*>(file_.data()) + record * kNameRecordSize + kNameOffset;
+    return {withoutTrailingNuls(std::string_view(chars, kStoredNameLength))};
+  }
+
+ private:
+  std::span<const std::uint8_t> file_;
 };
 
 struct ChangeLog {
@@ -227,7 +276,7 @@ struct ChangeLog {
   std::array<std::size_t, kUsaPlaceCount> usaEmptied{};
   OldNameMap oldNames;
   // The stored spelling of each record of the new name file (entry 0 unused).
-  std::vector<NameChars<kStoredNameLength>> newNames;
+  NewNameList newNames;
   // Records 1 ("NAME") and, with '5', 2 ("USA"), which the run puts in itself.
   std::size_t seededNames = 1;
 };

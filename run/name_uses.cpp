@@ -15,7 +15,7 @@ std::string visibleStoredName(const NameText& name) {
 NameUses::NameUses(std::size_t oldNameCount) {
   const std::size_t reached = std::min<std::size_t>(oldNameCount, std::size_t{kMaxNamePointer} + 1);
   hot_.resize(reached);
-  rest_.resize(reached);
+  rest_.resize(reached, Rest{0, {}, kNoForm});
   // Most names are carried over in one form: room for those, reserved
   // only, so that no form is copied as the array grows.
   forms_.reserve(reached);
@@ -30,7 +30,7 @@ RecordRefs NameUses::recordRefs(const Count& count, const Shown& shown) {
 }
 
 std::uint32_t NameUses::findForm(NamePointer old, NamePointer pointer) const {
-  for (std::uint32_t f = rest_[old].lastForm; f != kNoForm; f = forms_[f].earlier) {
+  for (std::uint32_t f = rest_[old].last; f != kNoForm; f = forms_[f].earlier) {
     if (forms_[f].newRecord == pointer) return f;
   }
   return kNoForm;
@@ -39,9 +39,8 @@ std::uint32_t NameUses::findForm(NamePointer old, NamePointer pointer) const {
 std::uint32_t NameUses::addForm(NamePointer old, NamePointer pointer, std::uint32_t edit) {
   const auto number = static_cast<std::uint32_t>(forms_.size());
   Rest& rest = rest_[old];
-  forms_.push_back({pointer, false, rest.lastForm, edit});
-  rest.lastForm = number;
-  hot_[old].carriedOverOnly = false;
+  forms_.push_back({pointer, 0, rest.last, edit});
+  rest.last = number;
   return number;
 }
 
@@ -49,26 +48,23 @@ void NameUses::setApart(NamePointer old, const Count& unchanged, const Shown& sh
   Rest& rest = rest_[old];
   if (!hot_[old].apart) {
     hot_[old].apart = true;
-    rest.apart = static_cast<std::uint32_t>(aparts_.size());
+    apartOf(rest) = static_cast<std::uint32_t>(aparts_.size());
     aparts_.emplace_back();
   }
-  aparts_[rest.apart] = {unchanged, shown};
+  aparts_[apartOf(rest)] = {unchanged, shown};
 }
 
 void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
-  Rest& rest = rest_[old];
   std::uint32_t form = findForm(old, pointer);
   if (form == kNoForm) {
-    const bool first = rest.lastForm == kNoForm;
     form = addForm(old, pointer, kNoForm);
-    hot_[old].carriedOverOnly = first;
   } else {
     // An edit met earlier went to the same record: its records so far are
     // the form's.
-    const RecordRefs& records = edits_[forms_[form].edit].records;
+    const RecordRefs& records = edits_[forms_[form].index].records;
     setApart(old, {records.count, records.last}, records.first);
   }
-  forms_[form].isCarriedOver = true;
+  forms_[form].flags = 1;
   hot_[old].unchangedPointer = pointer;
 }
 
@@ -79,27 +75,37 @@ std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const N
   return addForm(old, pointer, static_cast<std::uint32_t>(edits_.size() - 1));
 }
 
-void NameUses::moveInto(NamePointer old, OldNameMap& names) {
-  const Rest& rest = rest_[old];
-  names.setUses(recordRefs(hot_[old].records, rest.records), emptied_.empty() ? 0 : emptied_[old]);
-  // A form made by carrying over has the old name's own text, as the
-  // passes read it.
-  const std::string_view ownText = names.read(old);
-  if (hot_[old].carriedOverOnly) {
-    names.addForm(hot_[old].unchangedPointer, ownText, rest.lastForm, unchangedRefs(old));
-    return;
+void NameUses::moveInto(OldNameMap& names) && {
+  const std::size_t reached = hot_.size();
+  names.takeCells(std::move(rest_), std::move(forms_), std::move(emptied_));
+  for (std::size_t p = 1; p < reached; ++p) {
+    RecordRefs& cell = names.nameCell(p);
+    if (cell.last == kNoForm) {
+      cell.count = hot_[p].records.count;
+      continue;
+    }
+    const Hot& hot = hot_[p];
+    // The records of the form the name is carried over in, before the
+    // cell's count becomes the name's.
+    const RecordRefs unchanged =
+        hot.apart ? recordRefs(aparts_[apartOf(cell)].unchanged, aparts_[apartOf(cell)].shown)
+                  : recordRefs(hot.records, cell.first);
+    cell.count = hot.records.count;
+    // A form made by carrying over has the old name's own text, as the
+    // passes read it.
+    const std::string_view ownText = names.read(p);
+    for (std::uint32_t f = cell.last; f != kNoForm;) {
+      const Form& form = names.formCell(f);
+      const std::uint32_t earlier = form.earlier;
+      const std::uint32_t edit = form.index;
+      names.finishForm(p, f, edit == kNoForm ? ownText : std::string_view(edits_[edit].text),
+                       isCarriedOver(form) ? unchanged : edits_[edit].records);
+      f = earlier;
+    }
   }
-  // The forms are linked from the last made back: in the order first met
-  // from the end of the list.
-  formsOfName_.clear();
-  for (std::uint32_t f = rest.lastForm; f != kNoForm; f = forms_[f].earlier) {
-    formsOfName_.push_back(f);
-  }
-  for (auto f = formsOfName_.rbegin(); f != formsOfName_.rend(); ++f) {
-    const Form& form = forms_[*f];
-    names.addForm(form.newRecord, form.edit == kNoForm ? ownText : edits_[form.edit].text, *f,
-                  form.isCarriedOver ? unchangedRefs(old) : edits_[form.edit].records);
-  }
+  hot_ = {};
+  aparts_ = {};
+  edits_ = {};
 }
 
 }  // namespace treskavine

@@ -61,9 +61,9 @@ class NameUses {
   // REQUIRES: unchangedPointer(old) != 0.
   void countUnchanged(NamePointer old, std::uint32_t record) {
     Hot& hot = hot_[old];
-    add(hot.records, rest_[old].records, record);
+    add(hot.records, rest_[old].first, record);
     if (hot.apart) {
-      Apart& apart = aparts_[rest_[old].apart];
+      Apart& apart = aparts_[apartOf(rest_[old])];
       add(apart.unchanged, apart.shown, record);
     }
   }
@@ -71,18 +71,18 @@ class NameUses {
   // REQUIRES: `form` is a form of `old`.
   void countForm(NamePointer old, std::uint32_t form, std::uint32_t record) {
     const Form& f = forms_[form];
-    if (f.isCarriedOver) {
+    if (isCarriedOver(f)) {
       countUnchanged(old, record);
       return;
     }
     countApart(old);
-    add(hot_[old].records, rest_[old].records, record);
-    edits_[f.edit].records.add(record);
+    add(hot_[old].records, rest_[old].first, record);
+    edits_[f.index].records.add(record);
   }
   // ... at a level four that the USA removal emptied.
   void countEmptied(NamePointer old, std::uint32_t record) {
     countApart(old);
-    add(hot_[old].records, rest_[old].records, record);
+    add(hot_[old].records, rest_[old].first, record);
     if (emptied_.empty()) emptied_.resize(hot_.size());
     ++emptied_[old];
   }
@@ -94,11 +94,10 @@ class NameUses {
   // Forms made so far: the number the next one gets.
   std::size_t formCount() const { return forms_.size(); }
 
-  // The records, emptied uses and forms (in the order first met) of old
-  // name `old` into `names`, for the record added last.
-  // REQUIRES: that record is `old`, added with its name as the passes read
-  // it; `old` is reached.
-  void moveInto(NamePointer old, OldNameMap& names);
+  // The records, emptied uses and forms of every old name into `names`,
+  // which holds the names of the old file: the tallies' cells become the
+  // map's, and the tallies are gone.
+  void moveInto(OldNameMap& names) &&;
 
  private:
   static constexpr std::uint32_t kNoForm = ~0u;
@@ -124,19 +123,17 @@ class NameUses {
     // Set at the first use that is not carried over unchanged: until then
     // the records of the carried-over form are `records` itself.
     bool apart = false;
-    // The name's one form is the one it is carried over in (Rest::lastForm),
-    // as for most names: moveInto needs no more than this and the counts.
-    bool carriedOverOnly = false;
   };
   static_assert(sizeof(Hot) == 12);
 
-  // The rest of an old name's tally.
-  struct Rest {
-    Shown records{};
-    std::uint32_t lastForm = kNoForm;  // its forms, through Form::earlier
-    std::uint32_t apart = kNoForm;     // in aparts_, once Hot::apart
-  };
-  static_assert(sizeof(Rest) == 28);
+  // The rest of an old name's tally is the change log's cell for the name
+  // (OldNameMap::takeCells), which it becomes once the passes are over:
+  // `first` the first five records, `last` its form made last (kNoForm for
+  // none; the others through Form::earlier) and, while the passes run,
+  // `count` its index in aparts_ once Hot::apart.
+  using Rest = RecordRefs;
+  static std::uint32_t& apartOf(Rest& rest) { return rest.count; }
+  static std::uint32_t apartOf(const Rest& rest) { return rest.count; }
 
   // The records of the form a name is carried over in, once they are
   // counted apart from the name's.
@@ -150,28 +147,19 @@ class NameUses {
   void countApart(NamePointer old) {
     Hot& hot = hot_[old];
     if (hot.apart) return;
-    setApart(old, hot.records, rest_[old].records);
+    setApart(old, hot.records, rest_[old].first);
   }
   void setApart(NamePointer old, const Count& unchanged, const Shown& shown);
-  RecordRefs unchangedRefs(NamePointer old) const {
-    const Rest& rest = rest_[old];
-    if (!hot_[old].apart) return recordRefs(hot_[old].records, rest.records);
-    const Apart& apart = aparts_[rest.apart];
-    return recordRefs(apart.unchanged, apart.shown);
-  }
-
-  struct Form {
-    NamePointer newRecord;
-    // The form its old name is carried over in: its records are the name's
-    // `unchanged`.
-    bool isCarriedOver;
-    std::uint32_t earlier;  // the form of the same old name made before it, or kNoForm
-    // Its index in edits_ for a form that an edit made, else kNoForm: a form
-    // made by carrying over has the old name's own text, made when the
-    // passes are over.
-    std::uint32_t edit;
-  };
-  static_assert(sizeof(Form) == 12);
+  // A form is the change log's cell for it (OldNameMap::takeCells), which
+  // it becomes once the passes are over: its new record, `earlier` the form
+  // of the same old name made before it (or kNoForm), and while the passes
+  // run, `flags` whether it is the form its old name is carried over in
+  // (its records are then the name's `unchanged`), `index` its index in
+  // edits_ for a form that an edit made, else kNoForm: a form made by
+  // carrying over has the old name's own text, made when the passes are
+  // over.
+  using Form = OldNameMap::FormCell;
+  static bool isCarriedOver(const Form& form) { return form.flags != 0; }
 
   // A form that an edit made: its text as visibleStoredName gives it, and
   // its records until it is the form its old name is carried over in.
@@ -192,8 +180,7 @@ class NameUses {
   std::vector<EditedForm> edits_;  // by Form::edit
   // By old record number; empty until a use is emptied, which only the USA
   // removal does.
-  std::vector<std::size_t> emptied_;
-  std::vector<std::uint32_t> formsOfName_;  // moveInto's, kept for the next name
+  std::vector<std::uint64_t> emptied_;
 };
 
 }  // namespace treskavine

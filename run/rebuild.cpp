@@ -123,51 +123,36 @@ class SlotRewriter {
     edited_ = {};
   }
 
-  // After endPasses: the names of every old record, the names that no
-  // record used joined to a record the run put in itself when they are its
-  // name, and the spellings of the new records.
-  void finish() {
+  // After endPasses: the names of every old record (`texts`, which the old
+  // name file handed over), the names that no record used joined to a
+  // record the run put in itself when they are its name.
+  void finish(OldNameTexts texts) {
     moveEditsIntoLog();
-    // The tallies go once they are in the change log, before the new names
-    // are put in.
-    moveOldNames(std::move(uses_));
-    log_.newNames.resize(1);
-    log_.newNames.reserve(tree_.recordCount());
-    for (std::size_t r = 1; r < tree_.recordCount(); ++r) {
-      log_.newNames.emplace_back(tree_.storedName(static_cast<NamePointer>(r)));
-    }
+    // The tallies become the change log's map of old names.
+    moveOldNames(std::move(texts), std::move(uses_));
   }
 
  private:
   // The names of every old record into the change log, with what `uses`
   // gathered of them.
-  void moveOldNames(NameUses uses) {
+  void moveOldNames(OldNameTexts texts, NameUses uses) {
     OldNameMap& names = log_.oldNames;
-    // The forms of the passes, and one old name joining each record put in
-    // itself, as it mostly is ("NAME" and "USA" unused).
-    names.reserve(oldNames_.recordCount(), uses.formCount() + log_.seededNames);
-    auto order = static_cast<std::uint32_t>(uses.formCount());
+    names = OldNameMap(std::move(texts));
+    std::move(uses).moveInto(names);
     std::vector<NameTree::Key> seededKeys;
     for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
       seededKeys.push_back(NameTree::keyOf(NameText(tree_.storedName(seeded))));
     }
-    for (std::size_t p = 1; p < oldNames_.recordCount(); ++p) {
-      if (p > kMaxNamePointer) {
-        names.add(oldNames_.fullNameText(p));
-        continue;
-      }
-      const auto old = static_cast<NamePointer>(p);
-      const std::string_view read(oldNames_.storedName(old).data(), kStoredNameLength);
-      if (oldNames_.isCutShort(old)) {
-        names.add(oldNames_.fullNameText(p), read);
-      } else {
-        names.add(read);
-      }
-      uses.moveInto(old, names);
+    const std::size_t reached =
+        std::min<std::size_t>(names.size(), std::size_t{kMaxNamePointer} + 1);
+    for (std::size_t p = 1; p < reached; ++p) {
       if (names.formCount(p) != 0 || names.emptied(p) != 0) continue;
-      const NameTree::Key key = NameTree::keyOf(oldNames_.storedName(old));
+      StoredName stored{};
+      const std::string_view read = names.read(p);
+      std::copy(read.begin(), read.end(), stored.begin());
+      const NameTree::Key key = NameTree::keyOf(stored);
       for (NamePointer seeded = 1; seeded <= log_.seededNames; ++seeded) {
-        if (key == seededKeys[seeded - 1]) names.addForm(seeded, read, order++, {});
+        if (key == seededKeys[seeded - 1]) names.joinForm(p, seeded);
       }
     }
   }
@@ -370,6 +355,31 @@ void checkDataFiles(const DataFiles& files) {
   }
 }
 
+RebuildResult& RebuildResult::operator=(RebuildResult&& other) noexcept {
+  if (this == &other) return *this;
+  // The new name file's buffer moves with its vector: the names are viewed
+  // in this result's own.
+  newFiles = std::move(other.newFiles);
+  oldNameCount = other.oldNameCount;
+  newNameCount = other.newNameCount;
+  marriagePassRan = other.marriagePassRan;
+  changes = std::move(other.changes);
+  changes.newNames = NewNameList(newFiles.names);
+  other.changes.newNames = NewNameList();
+  return *this;
+}
+
+RebuildResult& RebuildResult::operator=(const RebuildResult& other) {
+  if (this == &other) return *this;
+  newFiles = other.newFiles;
+  oldNameCount = other.oldNameCount;
+  newNameCount = other.newNameCount;
+  marriagePassRan = other.marriagePassRan;
+  changes = other.changes;
+  changes.newNames = NewNameList(newFiles.names);
+  return *this;
+}
+
 bool marriagePassRuns(const DataFiles& files) {
   return recordsIn(files.marriages, kMarriageRecordSize) >= 2;
 }
@@ -378,7 +388,7 @@ RebuildResult rebuildDataFiles(DataFiles files, const EditChoices& choices,
                                PassProgress& progress) {
   RebuildResult result;
   result.marriagePassRan = marriagePassRuns(files);
-  const OldNameFile oldNames(std::move(files.names));
+  OldNameFile oldNames(std::move(files.names));
   NameTree tree(seedsUsa(choices));
   SlotRewriter rewriter(oldNames, choices, tree, result.changes);
 
@@ -397,8 +407,9 @@ RebuildResult rebuildDataFiles(DataFiles files, const EditChoices& choices,
   tree.finish();
   result.oldNameCount = oldNames.recordCount();
   result.newNameCount = tree.recordCount();
-  rewriter.finish();
+  rewriter.finish(std::move(oldNames).takeTexts());
   result.newFiles.names = tree.takeBytes();
+  result.changes.newNames = NewNameList(result.newFiles.names);
   return result;
 }
 

@@ -34,7 +34,15 @@ struct RebuildResult {
   std::size_t oldNameCount = 0;  // records of NAME2.DAT, header included
   std::size_t newNameCount = 0;  // records of the new name file, header included
   bool marriagePassRan = false;
+  // Its new names are those of newFiles.names, viewed in place: a copy or
+  // a move of the result views its own.
   ChangeLog changes;
+
+  RebuildResult() = default;
+  RebuildResult(const RebuildResult& other) { *this = other; }
+  RebuildResult(RebuildResult&& other) noexcept { *this = std::move(other); }
+  RebuildResult& operator=(const RebuildResult& other);
+  RebuildResult& operator=(RebuildResult&& other) noexcept;
 };
 
 // Whether MARR2.DAT holds at least 2 whole records.

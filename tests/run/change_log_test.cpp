@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/builders.h"
+
 namespace treskavine {
 namespace {
 
@@ -18,23 +20,67 @@ std::vector<std::uint32_t> shown(const RecordRefs& refs) {
   return {refs.shown().begin(), refs.shown().end()};
 }
 
-// Each name's forms come back in the order added, with their own text and
-// records where these differ from the old name's, the name's where not.
+// A map of the names `names` (record i + 1 is names[i]).
+OldNameMap mapOf(const std::vector<std::string>& names) {
+  return OldNameMap(testing::makeOldNameFile(names).takeTexts());
+}
+
+struct FormCase {
+  std::uint32_t number;  // its form number: the order first met
+  std::uint32_t newRecord;
+  std::string text;
+  std::vector<std::uint32_t> records;
+};
+struct NameCase {
+  std::vector<std::uint32_t> records;
+  std::uint64_t emptied;
+  std::vector<FormCase> forms;  // by ascending number
+};
+
+// Builds `map` as the tallies do: the cells filled first, all of them, and
+// taken over; then each name's count set and its forms finished in place,
+// the last first.
+void build(OldNameMap& map, const std::vector<NameCase>& names, std::size_t formCount) {
+  std::vector<RecordRefs> cells(names.size() + 1, RecordRefs{0, {}, OldNameMap::kNoForm});
+  std::vector<OldNameMap::FormCell> forms(formCount);
+  std::vector<std::uint64_t> emptied(names.size() + 1);
+  for (std::size_t p = 1; p <= names.size(); ++p) {
+    const NameCase& name = names[p - 1];
+    cells[p].first = refsOf(name.records).first;
+    cells[p].count = 99;  // the builder's until it is finished
+    emptied[p] = name.emptied;
+    for (const FormCase& form : name.forms) {
+      forms[form.number] = {static_cast<NamePointer>(form.newRecord), 1, cells[p].last, 7};
+      cells[p].last = form.number;
+    }
+  }
+  map.takeCells(std::move(cells), std::move(forms), std::move(emptied));
+  for (std::size_t p = 1; p <= names.size(); ++p) {
+    const NameCase& name = names[p - 1];
+    map.nameCell(p).count = refsOf(name.records).count;
+    for (auto form = name.forms.rbegin(); form != name.forms.rend(); ++form) {
+      map.finishForm(p, form->number, form->text, refsOf(form->records));
+    }
+  }
+}
+
+// Each name's forms come back in the order first met, with their own text
+// and records where these differ from the old name's, the name's where not;
+// a name finished in place keeps them while the names after it are
+// finished and joined.
 TEST(OldNameMap, EveryNameHasItsOwnFormsWithTheirTextsAndRecords) {
-  OldNameMap names;
-  names.add("Smith", "Smith");
-  names.setUses(refsOf({1, 2}), 0);
-  names.addForm(3, "Smith", 4, refsOf({1, 2}));
-  names.add("Cook");
-  names.setUses(refsOf({3, 4, 5}), 2);
-  names.add("Ohio", "Ohio");
-  names.setUses(refsOf({6, 7, 8, 9, 10, 11}), 0);
-  names.addForm(5, "OH", 0, refsOf({6, 8}));
-  names.addForm(6, "Ohio", 1, refsOf({7}));
-  names.addForm(7, "Ohio Co.", 2, refsOf({6, 7, 8, 9, 10, 11}));
-  names.add("Zed");
-  names.setUses({}, 0);
-  names.addForm(1, "Zed", 9, {});
+  OldNameMap names = mapOf({"Smith", "Cook", "Ohio", "Zed"});
+  build(names,
+        {
+            {{1, 2}, 0, {{4, 3, "Smith", {1, 2}}}},
+            {{3, 4, 5}, 2, {}},
+            {{6, 7, 8, 9, 10, 11},
+             0,
+             {{0, 5, "OH", {6, 8}}, {1, 6, "Ohio", {7}}, {2, 7, "Ohio Co.", {6, 7, 8, 9, 10, 11}}}},
+            {{}, 0, {}},
+        },
+        5);
+  names.joinForm(4, 1);
 
   ASSERT_EQ(names.size(), 5u);
   const struct {
@@ -47,7 +93,7 @@ TEST(OldNameMap, EveryNameHasItsOwnFormsWithTheirTextsAndRecords) {
   } cases[] = {
       {1, 0, 3, "Smith", 4, {1, 2}}, {3, 0, 5, "OH", 0, {6, 8}},
       {3, 1, 6, "Ohio", 1, {7}},     {3, 2, 7, "Ohio Co.", 2, {6, 7, 8, 9, 10}},
-      {4, 0, 1, "Zed", 9, {}},
+      {4, 0, 1, "Zed", 5, {}},
   };
   for (const auto& c : cases) {
     const OldNameMap::Form form = names.form(c.record, c.form);
@@ -57,42 +103,45 @@ TEST(OldNameMap, EveryNameHasItsOwnFormsWithTheirTextsAndRecords) {
     EXPECT_EQ(shown(*form.records), c.records) << c.text;
   }
   EXPECT_EQ(names.form(3, 2).records->count, 6u);
+  EXPECT_EQ(names.form(3, 0).records->count, 2u);
   EXPECT_EQ(names.formCount(1), 1u);
   EXPECT_EQ(names.formCount(2), 0u);
   EXPECT_EQ(names.formCount(3), 3u);
   EXPECT_EQ(names.formCount(4), 1u);
   EXPECT_EQ(shown(names.records(2)), (std::vector<std::uint32_t>{3, 4, 5}));
+  EXPECT_EQ(names.records(2).count, 3u);
+  EXPECT_EQ(names.records(3).count, 6u);
   EXPECT_EQ(names.records(4).count, 0u);
   for (const std::size_t record : {1, 3, 4}) EXPECT_EQ(names.emptied(record), 0u) << record;
   EXPECT_EQ(names.emptied(2), 2u);
 }
 
-// Names as stored and as read, trailing NULs dropped and other NULs kept:
+// Names as stored and as read, trailing blanks dropped and other NULs kept:
 // a name cut short reads as its first 16 characters, a name past the reach
 // of a pointer is read as stored, and a form of a cut name has the text read.
 TEST(OldNameMap, ANameKeepsItsStoredAndReadText) {
   using namespace std::string_literals;
   const struct {
-    std::string stored;  // as added, then as the map gives it back
-    std::string read;
+    std::string field;  // the name field of the record
     std::string storedBack;
     std::string readBack;
   } cases[] = {
-      {"Jefferson Davis P", "Jefferson Davis", "Jefferson Davis P", "Jefferson Davis"},
-      {"Ames\0\0"s, "Ames\0"s, "Ames", "Ames"},
-      {"Abcdefghijklmnopq", "Abcdefghijklmnop", "Abcdefghijklmnopq", "Abcdefghijklmnop"},
-      {"A\0B\0"s, "A\0B"s, "A\0B"s, "A\0B"s},
-      {"Past the pointers", "Past the pointers", "Past the pointers", "Past the pointers"},
+      {"Jefferson Davis P", "Jefferson Davis P", "Jefferson Davis"},
+      {"Ames  ", "Ames", "Ames"},
+      {"Abcdefghijklmnopq", "Abcdefghijklmnopq", "Abcdefghijklmnop"},
+      {"A\0B\0"s, "A\0B"s, "A\0B"s},
       // A blank that a control character ends: the cut turns it into NUL.
-      {"Ab \x01            Z", "Ab\0\x01"s, "Ab \x01            Z", "Ab\0\x01"s},
-      {""s, "\0"s, "", ""},
+      {"Ab \x01            Z", "Ab \x01            Z", "Ab\0\x01"s},
+      {""s, "", ""},
   };
-  OldNameMap names;
-  for (const auto& c : cases) {
-    names.add(c.stored, c.read);
-    names.setUses({}, 0);
-    names.addForm(1, c.read, 0, {});
+  std::vector<std::string> fields;
+  for (const auto& c : cases) fields.push_back(c.field);
+  OldNameMap names = mapOf(fields);
+  std::vector<NameCase> uses;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    uses.push_back({{}, 0, {{static_cast<std::uint32_t>(i), 1, cases[i].readBack, {}}}});
   }
+  build(names, uses, uses.size());
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     const std::size_t record = i + 1;
@@ -100,6 +149,45 @@ TEST(OldNameMap, ANameKeepsItsStoredAndReadText) {
     EXPECT_EQ(names.read(record), c.readBack) << i;
     EXPECT_EQ(names.form(record, 0).text, c.readBack) << i;
   }
+}
+
+// A record past the reach of a pointer keeps its name, read as stored, with
+// no uses and no forms.
+TEST(OldNameMap, ANamePastTheReachOfAPointerIsReadAsStored) {
+  std::vector<std::string> fields(kMaxNamePointer, "Filler");
+  fields.push_back("Past the pointers");
+  fields.push_back("Cut past the end Z");
+  const OldNameMap names = mapOf(fields);
+  ASSERT_EQ(names.size(), std::size_t{kMaxNamePointer} + 3);
+  for (const std::size_t record :
+       {std::size_t{kMaxNamePointer} + 1, std::size_t{kMaxNamePointer} + 2}) {
+    EXPECT_EQ(names.read(record), names.stored(record)) << record;
+    EXPECT_EQ(names.formCount(record), 0u) << record;
+    EXPECT_EQ(names.records(record).count, 0u) << record;
+    EXPECT_EQ(names.emptied(record), 0u) << record;
+  }
+  EXPECT_EQ(names.stored(kMaxNamePointer + 1), "Past the pointers");
+  EXPECT_EQ(names.stored(kMaxNamePointer + 2), "Cut past the end");
+  EXPECT_EQ(names.stored(kMaxNamePointer), "Filler");
+}
+
+// The new names are viewed in the new name file's bytes, each as its 16
+// stored characters without trailing NULs.
+TEST(NewNameList, ViewsEachRecordsStoredSpelling) {
+  // As the new name file stores them: 16 characters, NULs after a shorter
+  // name, and NUL at position 17.
+  std::vector<std::uint8_t> file(4 * kNameRecordSize, 0);
+  const std::string names16[] = {"Smith", "Abcdefghijklmnop", ""};
+  for (std::size_t r = 1; r < 4; ++r) {
+    const std::string& name = names16[r - 1];
+    std::copy(name.begin(), name.end(),
+              file.begin() + static_cast<std::ptrdiff_t>(r * kNameRecordSize + kNameOffset));
+  }
+  const NewNameList names(file);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[1].text(), "Smith");
+  EXPECT_EQ(names[2].text(), "Abcdefghijklmnop");
+  EXPECT_EQ(names[3].text(), "");
 }
 
 }  // namespace

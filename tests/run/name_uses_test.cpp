@@ -18,13 +18,9 @@ std::vector<std::uint32_t> shown(const RecordRefs& refs) {
 
 // Every name of `file` with what `tally` gathered of it, as the rebuild moves
 // it into the change log.
-OldNameMap movedOut(NameUses& tally, const OldNameFile& file) {
-  OldNameMap names;
-  for (std::size_t p = 1; p < file.recordCount(); ++p) {
-    const auto old = static_cast<NamePointer>(p);
-    names.add(file.readNameText(old), file.readNameText(old));
-    tally.moveInto(old, names);
-  }
+OldNameMap movedOut(NameUses& tally, OldNameFile& file) {
+  OldNameMap names(std::move(file).takeTexts());
+  std::move(tally).moveInto(names);
   return names;
 }
 
@@ -32,7 +28,7 @@ OldNameMap movedOut(NameUses& tally, const OldNameFile& file) {
 // form when they go to the same new record, whichever came first: a record
 // that reaches it both ways counts once, and the form keeps its first text.
 TEST(NameUses, EditedAndCarriedOverUsesOfOneRecordAreOneForm) {
-  const OldNameFile file = makeOldNameFile({"Smith", "Jones"});
+  OldNameFile file = makeOldNameFile({"Smith", "Jones"});
   NameUses tally(file.recordCount());
 
   // Name 1: the edit first, then carried over to the same record.
@@ -79,7 +75,7 @@ TEST(NameUses, EditedAndCarriedOverUsesOfOneRecordAreOneForm) {
 // The records of a name count each record once, show the first five, and
 // reach past what 16 bits hold; emptied uses count every use.
 TEST(NameUses, RecordsAndEmptiedUsesOfAName) {
-  const OldNameFile file = makeOldNameFile({"Ames", "Bloom", "Carr"});
+  OldNameFile file = makeOldNameFile({"Ames", "Bloom", "Carr"});
   NameUses tally(file.recordCount());
   tally.carriedOverTo(2, 1);
   for (std::uint32_t record = 1; record <= 70000; ++record) {
@@ -107,7 +103,7 @@ TEST(NameUses, RecordsAndEmptiedUsesOfAName) {
 // counted apart, holding each record that a carried-over use reached, in
 // whichever order the slots of one record come.
 TEST(NameUses, CarriedOverRecordsAreCountedApartFromTheFirstOtherUse) {
-  const OldNameFile file = makeOldNameFile({"Ames", "Bloom", "Carr"});
+  OldNameFile file = makeOldNameFile({"Ames", "Bloom", "Carr"});
   NameUses tally(file.recordCount());
 
   // Name 1: the edit in a record that a carry-over reached before it and in

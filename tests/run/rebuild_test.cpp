@@ -88,6 +88,34 @@ TEST(Rebuild, DropsUnusedNamesAndRenumbersInFirstMetOrder) {
             " 4         0         ");
 }
 
+// The change log views the new names in the result's own name file: a
+// result moved or copied views the bytes it holds, and the one moved from
+// views none.
+TEST(Rebuild, TheChangeLogViewsTheNewNamesOfItsOwnResult) {
+  RecordingProgress progress;
+  RebuildResult moved = rebuildDataFiles(sampleFiles(), EditChoices{}, progress);
+  const auto expectViewsOwn = [](const RebuildResult& result) {
+    ASSERT_EQ(result.changes.newNames.size(), 5u);
+    for (std::size_t r = 1; r < 5; ++r) {
+      const std::string_view text = result.changes.newNames[r].text();
+      EXPECT_EQ(text, storedName(result.newFiles.names, r)) << r;
+      EXPECT_EQ(static_cast<const void*>(text.data()),
+                static_cast<const void*>(result.newFiles.names.data() + r * kNameRecordSize +
+                                         kNameOffset))
+          << r;
+    }
+  };
+  const RebuildResult copy = moved;
+  const RebuildResult taken = std::move(moved);
+  expectViewsOwn(copy);
+  expectViewsOwn(taken);
+  EXPECT_EQ(moved.changes.newNames.size(), 0u);
+  RebuildResult assigned;
+  assigned = copy;
+  expectViewsOwn(assigned);
+  EXPECT_EQ(assigned.changes.newNames[2].text(), "Smith");
+}
+
 TEST(Rebuild, ALevelFourThatTheUsaRemovalEmptiesAddsNoName) {
   DataFiles files;
   // 1 Smith, 2 USA, 3 Ohio, 4 usa
