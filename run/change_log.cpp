@@ -1,5 +1,6 @@
 #include "run/change_log.h"
 
+#include <cassert>
 #include <utility>
 
 namespace treskavine {
@@ -13,6 +14,8 @@ OldNameMap::OldNameMap(OldNameTexts texts) : texts_(std::move(texts)) {}
 
 void OldNameMap::takeCells(std::vector<RecordRefs> names, std::vector<FormCell> forms,
                            std::vector<std::uint64_t> emptied) {
+  // A form number leaves the top bit of a name's `last` free.
+  assert(forms.size() < kSeveralForms);
   names_ = std::move(names);
   forms_ = std::move(forms);
   emptied_ = std::move(emptied);
@@ -21,8 +24,11 @@ void OldNameMap::takeCells(std::vector<RecordRefs> names, std::vector<FormCell> 
 void OldNameMap::finishForm(std::size_t record, std::uint32_t form, std::string_view text,
                             const RecordRefs& records) {
   FormCell& entry = forms_[form];
+  if (entry.earlier != kNoForm) names_[record].last |= kSeveralForms;
   Apart apart;
-  if (withoutTrailingNuls(text) != read(record)) {
+  const std::string_view ownText = read(record);
+  if (!(text.data() == ownText.data() && text.size() == ownText.size()) &&
+      withoutTrailingNuls(text) != ownText) {
     apart.text = static_cast<std::uint32_t>(formTexts_.size());
     formTexts_.emplace_back(text);
   }

@@ -196,8 +196,11 @@ class OldNameMap {
   // uses has none, unless it is a name the run puts in itself ("NAME", "USA"
   // with '5'), which it joins.
   std::size_t formCount(std::size_t record) const {
+    const std::uint32_t last = record < names_.size() ? names_[record].last : kNoForm;
+    if (last == kNoForm) return 0;
+    if ((last & kSeveralForms) == 0) return 1;
     std::size_t count = 0;
-    for (std::uint32_t f = lastForm(record); f != kNoForm; f = cell(f).earlier) ++count;
+    for (std::uint32_t f = last & ~kSeveralForms; f != kNoForm; f = cell(f).earlier) ++count;
     return count;
   }
   // REQUIRES: i < formCount(record).
@@ -220,15 +223,21 @@ class OldNameMap {
 
   static inline const RecordRefs kNoRecords{};
 
+  // In the `last` of a name's cell, once its forms are finished: it has
+  // more than one (most names have one, found without a look at it).
+  static constexpr std::uint32_t kSeveralForms = 1u << 31;
+
   std::uint32_t lastForm(std::size_t record) const {
-    return record < names_.size() ? names_[record].last : kNoForm;
+    if (record >= names_.size()) return kNoForm;
+    const std::uint32_t last = names_[record].last;
+    return last == kNoForm ? kNoForm : last & ~kSeveralForms;
   }
   const FormCell& cell(std::uint32_t form) const {
     return form < forms_.size() ? forms_[form] : joined_[form - forms_.size()];
   }
 
   OldNameTexts texts_;
-  std::vector<RecordRefs> names_;  // `last`: its form met last
+  std::vector<RecordRefs> names_;  // `last`: its form met last, and kSeveralForms
   std::vector<FormCell> forms_;    // those of the passes
   std::vector<FormCell> joined_;   // those joinForm() made, numbered after them
   std::vector<Apart> aparts_;      // by FormCell::index

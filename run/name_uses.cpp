@@ -78,7 +78,14 @@ std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const N
 void NameUses::moveInto(OldNameMap& names) && {
   const std::size_t reached = hot_.size();
   names.takeCells(std::move(rest_), std::move(forms_), std::move(emptied_));
+  // The forms lie in the order first met, not by name: those of a name
+  // some way on are fetched while this one is done.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t p = 1; p < reached; ++p) {
+    if (p + kAhead < reached) {
+      const std::uint32_t ahead = names.nameCell(p + kAhead).last;
+      if (ahead != kNoForm) __builtin_prefetch(&names.formCell(ahead));
+    }
     RecordRefs& cell = names.nameCell(p);
     if (cell.last == kNoForm) {
       cell.count = hot_[p].records.count;
