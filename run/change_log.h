@@ -114,10 +114,11 @@ class NameChars {
 // unused): its name, the records that use it, and the forms its uses took,
 // each a new record it went into. It is built in the cells that the tallies
 // of the passes (NameUses) filled, taken over whole, and over the old names
-// as OldNameFile decoded them: a name's records and its list of forms are
-// one cell by record, the forms one cell by form number (the order first
-// met), a form's text and records kept apart only where they differ from
-// its old name's.
+// as OldNameFile decoded them: a name's records and the end of its forms
+// are one cell by record, the forms of every name one cell each in one
+// array by name, a form's text and records kept apart only where they
+// differ from its old name's (one form that took every use of its name
+// shares them).
 class OldNameMap {
  public:
   static constexpr std::uint32_t kNoForm = ~0u;
@@ -135,12 +136,15 @@ class OldNameMap {
     const RecordRefs* records;
   };
 
-  // The cell of one form, by form number: 12 bytes. `flags` and `index`
-  // are the builder's until finishForm() makes them the map's.
+  // The cell of one form: 12 bytes. While the tallies fill it, by form
+  // number (the order first met), `link` is the form of the same old name
+  // met before it (kNoForm for none), and `flags` and `index` are theirs;
+  // in the map, by name, `link` is its form number, `index` what of it lies
+  // apart.
   struct FormCell {
     NamePointer newRecord = 0;
     std::uint8_t flags = 0;
-    std::uint32_t earlier = kNoForm;  // the form of the same old name met before it
+    std::uint32_t link = kNoForm;
     std::uint32_t index = kNoForm;
   };
   static_assert(sizeof(FormCell) == 12);
@@ -150,39 +154,50 @@ class OldNameMap {
   // The names of every record of the old file, with no uses and no forms.
   explicit OldNameMap(OldNameTexts texts);
 
-  // Building. The cells of the names, by record, as far as records have
-  // uses or forms: `first` the first five records that use the name, `last`
-  // its form met last (kNoForm for none), `count` the builder's; and the
-  // cells of the forms, by form number, `earlier` linking the forms of one
-  // name. The uses of the names past them, by record (the ones the USA
-  // removal emptied), may be empty.
+  // Building. Takes the cells of the names, one a record as far as records
+  // have uses (`first` the first five records that use the name, `last` its
+  // form met last or kNoForm, `count` the builder's; record 0 has no form),
+  // the cells of the forms, by form number, and the uses of each name that
+  // the USA removal emptied, by record (empty when none was).
   void takeCells(std::vector<RecordRefs> names, std::vector<FormCell> forms,
                  std::vector<std::uint64_t> emptied);
-  // The cells as the builder left them, while it finishes them.
+  // The cells as the builder left them, until it finishes them.
   RecordRefs& nameCell(std::size_t record) { return names_[record]; }
   FormCell& formCell(std::uint32_t form) { return forms_[form]; }
-  // Form `form` of record `record` is the name `text` (the edits' result,
-  // with or without trailing NULs) and is used by `records`.
-  // REQUIRES: the count of the record's cell is that of the records that
-  // use it; `form` is linked from its cell.
+  // Finishes the cell of record `record`: `count` records use it. Then each
+  // of its forms is finished, in the order first met (finishForm).
+  // REQUIRES: every record of the cells taken is finished once, in
+  // ascending order from 1; the builder has read what it needs of the
+  // record's cell.
+  void finishName(std::size_t record, std::uint32_t count);
+  // Form `form` of the record finished last is the name `text` (the edits'
+  // result, with or without trailing NULs) and is used by `records`.
+  // REQUIRES: the builder has read what it needs of the form's cell.
   void finishForm(std::size_t record, std::uint32_t form, std::string_view text,
                   const RecordRefs& records);
+  // After the last record is finished: each form's cell goes to its place
+  // among its name's.
+  void placeForms();
   // A form of record `record` that the run puts in itself: it goes to new
   // record `newRecord`, as the next form number, with no records and the
   // name's own text.
-  // REQUIRES: the record has no form; the forms of the cells taken are
-  // finished.
+  // REQUIRES: the forms are placed; the record has no form, and is above
+  // the records of the forms joined before.
   void joinForm(std::size_t record, std::uint32_t newRecord);
 
   // Records, the header included.
   std::size_t size() const { return std::max<std::size_t>(texts_.recordCount(), 1); }
   // The whole name field as stored, without trailing NULs.
-  std::string_view stored(std::size_t record) const;
+  std::string_view stored(std::size_t record) const {
+    if (record < texts_.stored.size() && !texts_.cutShort[record]) return read(record);
+    return storedApart(record);
+  }
   // As the rules read it (at most 16 characters): the stored name unless
   // that was cut short.
   std::string_view read(std::size_t record) const {
-    if (record >= texts_.stored.size()) return stored(record);
-    return withoutTrailingNuls(std::string_view(texts_.stored[record].data(), kStoredNameLength));
+    if (record >= texts_.stored.size()) return storedApart(record);
+    const StoredName& name = texts_.stored[record];
+    return {name.data(), storedNameLength(name)};
   }
   // Every record that uses it (its `last` is the map's own, not a record).
   const RecordRefs& records(std::size_t record) const {
@@ -196,21 +211,18 @@ class OldNameMap {
   // uses has none, unless it is a name the run puts in itself ("NAME", "USA"
   // with '5'), which it joins.
   std::size_t formCount(std::size_t record) const {
-    const std::uint32_t last = record < names_.size() ? names_[record].last : kNoForm;
-    if (last == kNoForm) return 0;
-    if ((last & kSeveralForms) == 0) return 1;
-    std::size_t count = 0;
-    for (std::uint32_t f = last & ~kSeveralForms; f != kNoForm; f = cell(f).earlier) ++count;
-    return count;
+    if (record >= names_.size()) return 0;
+    const std::size_t count = names_[record].last - formsBegin(record);
+    return count != 0 || joined_.empty() ? count : (joinedTo(record) != nullptr ? 1 : 0);
   }
   // REQUIRES: i < formCount(record).
   Form form(std::size_t record, std::size_t i) const {
-    std::uint32_t f = lastForm(record);
-    for (std::size_t n = formCount(record) - 1; n != i; --n) f = cell(f).earlier;
-    const FormCell& entry = cell(f);
+    const std::size_t begin = formsBegin(record);
+    const FormCell& entry =
+        begin != names_[record].last ? forms_[begin + i] : joinedTo(record)->form;
     const Apart apart = entry.index == kNoForm ? Apart{} : aparts_[entry.index];
     return {entry.newRecord, apart.text == kNoForm ? read(record) : formTexts_[apart.text].text(),
-            f, apart.records == kNoForm ? &names_[record] : &formRecords_[apart.records]};
+            entry.link, apart.records == kNoForm ? &names_[record] : &formRecords_[apart.records]};
   }
 
  private:
@@ -220,31 +232,31 @@ class OldNameMap {
     std::uint32_t text = kNoForm;
     std::uint32_t records = kNoForm;
   };
-
+  // A form joinForm() made: its record has no other.
+  struct Joined {
+    std::size_t record;
+    FormCell form;
+  };
   static inline const RecordRefs kNoRecords{};
 
-  // In the `last` of a name's cell, once its forms are finished: it has
-  // more than one (most names have one, found without a look at it).
-  static constexpr std::uint32_t kSeveralForms = 1u << 31;
-
-  std::uint32_t lastForm(std::size_t record) const {
-    if (record >= names_.size()) return kNoForm;
-    const std::uint32_t last = names_[record].last;
-    return last == kNoForm ? kNoForm : last & ~kSeveralForms;
+  // A name's forms end at its cell's `last`, once built.
+  std::size_t formsBegin(std::size_t record) const {
+    return record == 0 ? 0 : names_[record - 1].last;
   }
-  const FormCell& cell(std::uint32_t form) const {
-    return form < forms_.size() ? forms_[form] : joined_[form - forms_.size()];
-  }
+  const Joined* joinedTo(std::size_t record) const;
+  // The stored text of a name cut short or past the reach of a pointer.
+  std::string_view storedApart(std::size_t record) const;
 
   OldNameTexts texts_;
-  std::vector<RecordRefs> names_;  // `last`: its form met last, and kSeveralForms
-  std::vector<FormCell> forms_;    // those of the passes
-  std::vector<FormCell> joined_;   // those joinForm() made, numbered after them
+  std::vector<RecordRefs> names_;  // `last`: the end of its forms
+  std::vector<FormCell> forms_;    // those of the passes, by name
+  std::vector<Joined> joined_;     // by ascending record
   std::vector<Apart> aparts_;      // by FormCell::index
   std::vector<NameChars<kStoredNameLength>> formTexts_;
   std::vector<RecordRefs> formRecords_;
   // By record; empty until a use is emptied, which only the USA removal does.
   std::vector<std::uint64_t> emptied_;
+  std::uint32_t placed_ = 0;  // forms given a place so far, while building
 };
 
 // The records of the new name file, viewed in its bytes, which outlive the

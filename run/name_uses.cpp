@@ -30,7 +30,7 @@ RecordRefs NameUses::recordRefs(const Count& count, const Shown& shown) {
 }
 
 std::uint32_t NameUses::findForm(NamePointer old, NamePointer pointer) const {
-  for (std::uint32_t f = rest_[old].last; f != kNoForm; f = forms_[f].earlier) {
+  for (std::uint32_t f = rest_[old].last; f != kNoForm; f = forms_[f].link) {
     if (forms_[f].newRecord == pointer) return f;
   }
   return kNoForm;
@@ -81,35 +81,37 @@ void NameUses::moveInto(OldNameMap& names) && {
   // The forms lie in the order first met, not by name: those of a name
   // some way on are fetched while this one is done.
   constexpr std::size_t kAhead = 16;
+  std::vector<std::uint32_t> formsOfName;
   for (std::size_t p = 1; p < reached; ++p) {
     if (p + kAhead < reached) {
       const std::uint32_t ahead = names.nameCell(p + kAhead).last;
       if (ahead != kNoForm) __builtin_prefetch(&names.formCell(ahead));
     }
-    RecordRefs& cell = names.nameCell(p);
-    if (cell.last == kNoForm) {
-      cell.count = hot_[p].records.count;
-      continue;
-    }
+    const RecordRefs& cell = names.nameCell(p);
     const Hot& hot = hot_[p];
+    const std::uint32_t last = cell.last;
     // The records of the form the name is carried over in, before the
-    // cell's count becomes the name's.
+    // cell becomes the map's.
     const RecordRefs unchanged =
         hot.apart ? recordRefs(aparts_[apartOf(cell)].unchanged, aparts_[apartOf(cell)].shown)
                   : recordRefs(hot.records, cell.first);
-    cell.count = hot.records.count;
+    names.finishName(p, hot.records.count);
+    if (last == kNoForm) continue;
+    // The forms are linked from the last made back: in the order first met
+    // from the end of the list.
+    formsOfName.clear();
+    for (std::uint32_t f = last; f != kNoForm; f = names.formCell(f).link) formsOfName.push_back(f);
     // A form made by carrying over has the old name's own text, as the
     // passes read it.
     const std::string_view ownText = names.read(p);
-    for (std::uint32_t f = cell.last; f != kNoForm;) {
-      const Form& form = names.formCell(f);
-      const std::uint32_t earlier = form.earlier;
+    for (auto f = formsOfName.rbegin(); f != formsOfName.rend(); ++f) {
+      const Form& form = names.formCell(*f);
       const std::uint32_t edit = form.index;
-      names.finishForm(p, f, edit == kNoForm ? ownText : std::string_view(edits_[edit].text),
+      names.finishForm(p, *f, edit == kNoForm ? ownText : std::string_view(edits_[edit].text),
                        isCarriedOver(form) ? unchanged : edits_[edit].records);
-      f = earlier;
     }
   }
+  names.placeForms();
   hot_ = {};
   aparts_ = {};
   edits_ = {};

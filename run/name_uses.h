@@ -129,7 +129,7 @@ class NameUses {
   // The rest of an old name's tally is the change log's cell for the name
   // (OldNameMap::takeCells), which it becomes once the passes are over:
   // `first` the first five records, `last` its form made last (kNoForm for
-  // none; the others through Form::earlier) and, while the passes run,
+  // none; the others through Form::link) and, while the passes run,
   // `count` its index in aparts_ once Hot::apart.
   using Rest = RecordRefs;
   static std::uint32_t& apartOf(Rest& rest) { return rest.count; }
@@ -151,7 +151,7 @@ class NameUses {
   }
   void setApart(NamePointer old, const Count& unchanged, const Shown& shown);
   // A form is the change log's cell for it (OldNameMap::takeCells), which
-  // it becomes once the passes are over: its new record, `earlier` the form
+  // it becomes once the passes are over: its new record, `link` the form
   // of the same old name made before it (or kNoForm), and while the passes
   // run, `flags` whether it is the form its old name is carried over in
   // (its records are then the name's `unchanged`), `index` its index in

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "paf/name_file.h"
 #include "support/builders.h"
@@ -130,6 +133,52 @@ TEST(Records, OldNameFileGivesTheRulesTheSixteenCharactersANewRecordKeeps) {
   EXPECT_EQ(names.fullNameText(3), "ABCDEFGHIJKLMNOP"s + '\0');
   EXPECT_EQ(names.fullNameText(5), "Hillsborough Cou"s + '\0');
   EXPECT_EQ(names.fullNameText(6), "HILLSBOROUGH cou"s + '\0');
+}
+
+// The length of a stored name stops at its last character that is not NUL,
+// in either half of its 16, with NULs inside kept.
+TEST(Records, AStoredNameEndsAtItsLastCharacterThatIsNotNul) {
+  const struct {
+    std::string chars;
+    std::size_t length;
+  } cases[] = {
+      {"", 0},
+      {"A", 1},
+      {"Smith", 5},
+      {"Abcdefg", 7},
+      {"Abcdefgh", 8},
+      {"Abcdefghi", 9},
+      {"A\0\0\0\0\0\0\0\0\0\0\0\0\0\0Z"s, 16},
+      {"\0\0\0\0\0\0\0\0\0B"s, 10},
+      {"Ab\0\x01"s, 4},
+      {"\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 16},
+  };
+  for (const auto& c : cases) {
+    StoredName stored{};
+    std::copy(c.chars.begin(), c.chars.end(), stored.begin());
+    EXPECT_EQ(storedNameLength(stored), c.length) << c.chars;
+  }
+}
+
+// Handing the names over leaves the file with none, and gives every record
+// as the file read it, those past the reach of a pointer decoded.
+TEST(Records, OldNameFileHandsOverEveryRecordsName) {
+  std::vector<std::string> names(kMaxNamePointer, "Filler");
+  names[0] = "Jefferson Davis P";
+  names.push_back("Past the pointers");
+  OldNameFile file = testing::makeOldNameFile(names);
+  const OldNameTexts texts = std::move(file).takeTexts();
+  EXPECT_EQ(file.recordCount(), 0u);
+  ASSERT_EQ(texts.recordCount(), std::size_t{kMaxNamePointer} + 2);
+  ASSERT_EQ(texts.stored.size(), std::size_t{kMaxNamePointer} + 1);
+  EXPECT_EQ(std::string(texts.stored[1].data(), kStoredNameLength), "Jefferson Davis"s + '\0');
+  EXPECT_TRUE(texts.cutShort[1]);
+  EXPECT_FALSE(texts.cutShort[2]);
+  ASSERT_EQ(texts.cutNames.size(), 1u);
+  EXPECT_EQ(texts.cutNames[0].record, 1);
+  EXPECT_EQ(std::string(texts.cutNames[0].text.data(), kNameTextLength), "Jefferson Davis P");
+  ASSERT_EQ(texts.beyond.size(), 1u);
+  EXPECT_EQ(std::string(texts.beyond[0].data(), kNameTextLength), "Past the pointers");
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ struct NameCase {
 };
 
 // Builds `map` as the tallies do: the cells filled first, all of them, and
-// taken over; then each name's count set and its forms finished in place,
-// the last first.
+// taken over; then name by name its count set and its forms finished in
+// place, and the forms put in their places.
 void build(OldNameMap& map, const std::vector<NameCase>& names, std::size_t formCount) {
   std::vector<RecordRefs> cells(names.size() + 1, RecordRefs{0, {}, OldNameMap::kNoForm});
   std::vector<OldNameMap::FormCell> forms(formCount);
@@ -57,11 +57,12 @@ void build(OldNameMap& map, const std::vector<NameCase>& names, std::size_t form
   map.takeCells(std::move(cells), std::move(forms), std::move(emptied));
   for (std::size_t p = 1; p <= names.size(); ++p) {
     const NameCase& name = names[p - 1];
-    map.nameCell(p).count = refsOf(name.records).count;
-    for (auto form = name.forms.rbegin(); form != name.forms.rend(); ++form) {
-      map.finishForm(p, form->number, form->text, refsOf(form->records));
+    map.finishName(p, refsOf(name.records).count);
+    for (const FormCase& form : name.forms) {
+      map.finishForm(p, form.number, form.text, refsOf(form.records));
     }
   }
+  map.placeForms();
 }
 
 // Each name's forms come back in the order first met, with their own text
@@ -69,20 +70,23 @@ void build(OldNameMap& map, const std::vector<NameCase>& names, std::size_t form
 // a name finished in place keeps them while the names after it are
 // finished and joined.
 TEST(OldNameMap, EveryNameHasItsOwnFormsWithTheirTextsAndRecords) {
-  OldNameMap names = mapOf({"Smith", "Cook", "Ohio", "Zed"});
+  OldNameMap names = mapOf({"Smith", "Cook", "Ohio", "Zed", "Pike"});
+  // The forms by number are 0 OH, 1 Ohio, 2 Ohio Co., 3 Smith, 4 Pike; by
+  // name Smith's comes first: the first four change places in one cycle.
   build(names,
         {
-            {{1, 2}, 0, {{4, 3, "Smith", {1, 2}}}},
+            {{1, 2}, 0, {{3, 3, "Smith", {1, 2}}}},
             {{3, 4, 5}, 2, {}},
             {{6, 7, 8, 9, 10, 11},
              0,
              {{0, 5, "OH", {6, 8}}, {1, 6, "Ohio", {7}}, {2, 7, "Ohio Co.", {6, 7, 8, 9, 10, 11}}}},
             {{}, 0, {}},
+            {{12}, 0, {{4, 8, "Pike", {12}}}},
         },
         5);
   names.joinForm(4, 1);
 
-  ASSERT_EQ(names.size(), 5u);
+  ASSERT_EQ(names.size(), 6u);
   const struct {
     std::size_t record;
     std::size_t form;
@@ -91,9 +95,9 @@ TEST(OldNameMap, EveryNameHasItsOwnFormsWithTheirTextsAndRecords) {
     std::uint32_t order;
     std::vector<std::uint32_t> records;
   } cases[] = {
-      {1, 0, 3, "Smith", 4, {1, 2}}, {3, 0, 5, "OH", 0, {6, 8}},
+      {1, 0, 3, "Smith", 3, {1, 2}}, {3, 0, 5, "OH", 0, {6, 8}},
       {3, 1, 6, "Ohio", 1, {7}},     {3, 2, 7, "Ohio Co.", 2, {6, 7, 8, 9, 10}},
-      {4, 0, 1, "Zed", 5, {}},
+      {4, 0, 1, "Zed", 5, {}},       {5, 0, 8, "Pike", 4, {12}},
   };
   for (const auto& c : cases) {
     const OldNameMap::Form form = names.form(c.record, c.form);
@@ -108,11 +112,12 @@ TEST(OldNameMap, EveryNameHasItsOwnFormsWithTheirTextsAndRecords) {
   EXPECT_EQ(names.formCount(2), 0u);
   EXPECT_EQ(names.formCount(3), 3u);
   EXPECT_EQ(names.formCount(4), 1u);
+  EXPECT_EQ(names.formCount(5), 1u);
   EXPECT_EQ(shown(names.records(2)), (std::vector<std::uint32_t>{3, 4, 5}));
   EXPECT_EQ(names.records(2).count, 3u);
   EXPECT_EQ(names.records(3).count, 6u);
   EXPECT_EQ(names.records(4).count, 0u);
-  for (const std::size_t record : {1, 3, 4}) EXPECT_EQ(names.emptied(record), 0u) << record;
+  for (const std::size_t record : {1, 3, 4, 5}) EXPECT_EQ(names.emptied(record), 0u) << record;
   EXPECT_EQ(names.emptied(2), 2u);
 }
 
