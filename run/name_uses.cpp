@@ -111,10 +111,14 @@ void NameUses::moveInto(OldNameMap& names) && {
                        isCarriedOver(form) ? unchanged : edits_[edit].records);
     }
   }
+  // The tallies go before the forms are put in their places, which takes
+  // room for a second array of them.
+  // (Assigning {} would keep their room: it is the assignment of an empty
+  // list.)
+  hot_ = std::vector<Hot>();
+  aparts_ = std::vector<Apart>();
+  edits_ = std::vector<EditedForm>();
   names.placeForms();
-  hot_ = {};
-  aparts_ = {};
-  edits_ = {};
 }
 
 }  // namespace treskavine
