@@ -71,7 +71,9 @@ void NameUses::carriedOverTo(NamePointer old, NamePointer pointer) {
 std::uint32_t NameUses::editedForm(NamePointer old, NamePointer pointer, const NameText& name) {
   const std::uint32_t form = findForm(old, pointer);
   if (form != kNoForm) return form;
-  edits_.push_back({visibleStoredName(name), {}});
+  const StoredName stored = storedNameOf(name);
+  edits_.push_back(
+      {NameChars<kStoredNameLength>(std::string_view(stored.data(), stored.size())), {}});
   return addForm(old, pointer, static_cast<std::uint32_t>(edits_.size() - 1));
 }
 
@@ -107,7 +109,7 @@ void NameUses::moveInto(OldNameMap& names) && {
     for (auto f = formsOfName.rbegin(); f != formsOfName.rend(); ++f) {
       const Form& form = names.formCell(*f);
       const std::uint32_t edit = form.index;
-      names.finishForm(p, *f, edit == kNoForm ? ownText : std::string_view(edits_[edit].text),
+      names.finishForm(p, *f, edit == kNoForm ? ownText : edits_[edit].text.text(),
                        isCarriedOver(form) ? unchanged : edits_[edit].records);
     }
   }

@@ -161,12 +161,14 @@ class NameUses {
   using Form = OldNameMap::FormCell;
   static bool isCarriedOver(const Form& form) { return form.flags != 0; }
 
-  // A form that an edit made: its text as visibleStoredName gives it, and
-  // its records until it is the form its old name is carried over in.
+  // A form that an edit made: its text as visibleStoredName gives it, held
+  // in place, and its records until it is the form its old name is carried
+  // over in.
   struct EditedForm {
-    std::string text;
+    NameChars<kStoredNameLength> text;
     RecordRefs records;
   };
+  static_assert(sizeof(EditedForm) == 48);
 
   // The form of `old` for new record `pointer`, kNoForm when there is none.
   std::uint32_t findForm(NamePointer old, NamePointer pointer) const;
