@@ -120,7 +120,9 @@ class SlotRewriter {
   // room it leaves.
   void endPasses() {
     memo_.reset();
-    edited_ = {};
+    // (Assigning {} would keep the room: it is the assignment of an empty
+    // list.)
+    edited_ = std::vector<EditedName>();
   }
 
   // After endPasses: the names of every old record (`texts`, which the old
@@ -320,7 +322,7 @@ class SlotRewriter {
       log_.edits.emplace_hint(log_.edits.end(), std::move(entry.key()),
                               editRecords_[entry.mapped()]);
     }
-    editRecords_ = {};
+    editRecords_ = std::vector<RecordRefs>();
   }
 
   const OldNameFile& oldNames_;
