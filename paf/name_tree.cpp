@@ -31,7 +31,7 @@ std::uint64_t NameTree::hashOf(const Key& key) {
 
 NameTree::Key NameTree::keyOfRecord(std::size_t record) const {
   StoredName stored;
-  std::memcpy(stored.data(), bytes_.data() + record * kNameRecordSize + kNameOffset, stored.size());
+  std::memcpy(stored.data(), storedNameIn(bytes_, record).data(), stored.size());
   return storedKeyOf(stored);
 }
 

@@ -57,10 +57,7 @@ class NameTree {
   void finish();
 
   // The 16 stored characters of record `pointer`.
-  std::string_view storedName(NamePointer pointer) const {
-    return {reinterpret_cast<const char*>(bytes_.data()) + pointer * kNameRecordSize + kNameOffset,
-            kStoredNameLength};
-  }
+  std::string_view storedName(NamePointer pointer) const { return storedNameIn(bytes_, pointer); }
 
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> takeBytes() { return std::move(bytes_); }

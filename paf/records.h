@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace treskavine {
@@ -94,6 +95,14 @@ constexpr bool slotsFit(const std::array<SlotOffsets, N>& slots, std::size_t rec
 static_assert(slotsFit(kIndividualSlots, kIndividualRecordSize));
 static_assert(slotsFit(kMarriageSlots, kMarriageRecordSize));
 static_assert(kNameOffset + kNameFieldLength == kGreaterLinkOffset);
+
+// The 16 characters that record `record` of a name file stores, in the
+// file's bytes.
+// REQUIRES: the file holds that record.
+inline std::string_view storedNameIn(std::span<const std::uint8_t> file, std::size_t record) {
+  return {reinterpret_cast<const char*>(file.data()) + record * kNameRecordSize + kNameOffset,
+          kStoredNameLength};
+}
 
 using IndividualRecord = std::array<std::uint8_t, kIndividualRecordSize>;
 using MarriageRecord = std::array<std::uint8_t, kMarriageRecordSize>;

@@ -277,9 +277,7 @@ class NewNameList {
   std::size_t size() const { return file_.size() / kNameRecordSize; }
   // REQUIRES: record < size().
   Name operator[](std::size_t record) const {
-    const char* chars =
-        reinterpret_cast<const char*>(file_.data()) + record * kNameRecordSize + kNameOffset;
-    return {withoutTrailingNuls(std::string_view(chars, kStoredNameLength))};
+    return {withoutTrailingNuls(storedNameIn(file_, record))};
   }
 
  private:
