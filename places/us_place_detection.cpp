@@ -266,42 +266,27 @@ Key keyOf(std::string_view name) {
   return key;
 }
 
-// Which of the names that the county check looks for the key holds,
-// found in one pass over it.
-struct NamesInKey {
-  bool louisiana = false;
-  bool guam = false;
-  bool districtOfColumbia = false;
-  bool puertoRico = false;
-  bool virginIslands = false;
-  bool alaska = false;
+// The names that the county check looks for in a key.
+enum KeyName {
+  kLouisiana,
+  kGuam,
+  kDistrictOfColumbia,
+  kPuertoRico,
+  kVirginIslands,
+  kAlaska,
+  kKeyNameCount
 };
+constexpr std::array<std::string_view, kKeyNameCount> kKeyNames = {
+    "LOUISIANA", "GUAM", "DISTRICT OF COLU", "PUERTO RICO", "VIRGIN ISLANDS", "ALASKA"};
 
+// Which of them the key holds, by KeyName, found in one pass over it.
+using NamesInKey = std::array<bool, kKeyNameCount>;
 NamesInKey namesIn(std::string_view key) {
-  NamesInKey in;
+  NamesInKey in{};
   for (std::size_t at = 0; at < key.size(); ++at) {
     const std::string_view rest = key.substr(at);
-    switch (key[at]) {
-      case 'L':
-        in.louisiana = in.louisiana || rest.starts_with("LOUISIANA");
-        break;
-      case 'G':
-        in.guam = in.guam || rest.starts_with("GUAM");
-        break;
-      case 'D':
-        in.districtOfColumbia = in.districtOfColumbia || rest.starts_with("DISTRICT OF COLU");
-        break;
-      case 'P':
-        in.puertoRico = in.puertoRico || rest.starts_with("PUERTO RICO");
-        break;
-      case 'V':
-        in.virginIslands = in.virginIslands || rest.starts_with("VIRGIN ISLANDS");
-        break;
-      case 'A':
-        in.alaska = in.alaska || rest.starts_with("ALASKA");
-        break;
-      default:
-        break;
+    for (std::size_t n = 0; n < kKeyNameCount; ++n) {
+      if (!in[n] && rest[0] == kKeyNames[n][0] && rest.starts_with(kKeyNames[n])) in[n] = true;
     }
   }
   return in;
@@ -325,15 +310,15 @@ UsPlaceClass countyCheck(std::string_view key, bool twoOrLess, UsPlaceClass resu
   const auto codeOrName = [&](bool holdsName, std::string_view code) {
     return holdsName || (twoOrLess && key == code);
   };
-  if (codeOrName(in.louisiana, "LA") || key == "LA.") result = UsPlaceClass::kParish;
-  if (in.guam) result = UsPlaceClass::kNone;
+  if (codeOrName(in[kLouisiana], "LA") || key == "LA.") result = UsPlaceClass::kParish;
+  if (in[kGuam]) result = UsPlaceClass::kNone;
   if (!key.empty() && key.size() <= 4 && holds("GUAM", key)) result = UsPlaceClass::kNone;
   if (twoOrLess && key == "GU") result = UsPlaceClass::kNone;
-  if (in.districtOfColumbia) result = UsPlaceClass::kNone;
+  if (in[kDistrictOfColumbia]) result = UsPlaceClass::kNone;
   if (twoOrLess && key == "DC") result = UsPlaceClass::kNone;
-  if (codeOrName(in.puertoRico, "PR")) result = UsPlaceClass::kNone;
-  if (codeOrName(in.virginIslands, "VI")) result = UsPlaceClass::kNone;
-  if (codeOrName(in.alaska, "AK")) result = UsPlaceClass::kNone;
+  if (codeOrName(in[kPuertoRico], "PR")) result = UsPlaceClass::kNone;
+  if (codeOrName(in[kVirginIslands], "VI")) result = UsPlaceClass::kNone;
+  if (codeOrName(in[kAlaska], "AK")) result = UsPlaceClass::kNone;
   // The dotted codes have three or four characters.
   if (key.size() == 3 || key.size() == 4) {
     for (std::string_view code : NoCountyDottedCodes) {
