@@ -10,13 +10,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "paf/records.h"
+#include "text/text.h"
 
 namespace treskavine {
 
@@ -63,21 +63,12 @@ StoredName storedNameOf(const NameText& name);
 
 // The characters of `stored` before its trailing NULs.
 inline std::size_t storedNameLength(const StoredName& stored) {
-  if constexpr (std::endian::native == std::endian::little) {
-    // Byte i of a half is its bits 8i to 8i + 7: the highest set bit falls
-    // in its last byte that is not NUL.
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::memcpy(&low, stored.data(), 8);
-    std::memcpy(&high, stored.data() + 8, 8);
-    if (high != 0) return 8 + (63 - static_cast<std::size_t>(std::countl_zero(high))) / 8 + 1;
-    if (low != 0) return (63 - static_cast<std::size_t>(std::countl_zero(low))) / 8 + 1;
-    return 0;
-  } else {
-    std::size_t size = stored.size();
-    while (size != 0 && stored[size - 1] == '\0') --size;
-    return size;
-  }
+  // The highest set bit of a half falls in its last byte that is not NUL.
+  const std::uint64_t low = eightCharsAt(stored.data());
+  const std::uint64_t high = eightCharsAt(stored.data() + 8);
+  if (high != 0) return 8 + (63 - static_cast<std::size_t>(std::countl_zero(high))) / 8 + 1;
+  if (low != 0) return (63 - static_cast<std::size_t>(std::countl_zero(low))) / 8 + 1;
+  return 0;
 }
 
 // The key by which names are one record of the new file: the 16 stored

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -353,26 +352,14 @@ static_assert(bitsOfBytes(kHigh) == 0xFF && bitsOfBytes(0) == 0);
 // when the character at `at` upper-cased is A to Z and the one before it,
 // if any, is no letter (isLetter).
 SearchText searchTextAndStarts(std::string_view name, std::uint32_t& starts) {
-  std::array<std::uint8_t, 2 * 8> bytes{};
-  if (!name.empty()) std::memcpy(bytes.data(), name.data(), std::min(name.size(), bytes.size()));
+  std::array<char, 2 * 8> chars{};
+  std::copy_n(name.data(), std::min(name.size(), chars.size()), chars.data());
   SearchText search{};
   starts = 0;
   std::uint64_t letterBefore = 0;  // top bit of byte 0: the character before is a letter
   for (std::size_t word = 0; word < 2; ++word) {
-    std::uint64_t eight = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&eight, bytes.data() + word * 8, 8);
-    } else {
-      for (std::size_t i = 0; i < 8; ++i) eight |= std::uint64_t{bytes[word * 8 + i]} << (8 * i);
-    }
-    const std::uint64_t upper = upperCasedBytes(eight);
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(search.data() + word * 8, &upper, 8);
-    } else {
-      for (std::size_t i = 0; i < 8; ++i) {
-        search[word * 8 + i] = static_cast<char>(static_cast<std::uint8_t>(upper >> (8 * i)));
-      }
-    }
+    const std::uint64_t upper = upperCasedBytes(eightCharsAt(chars.data() + word * 8));
+    putEightChars(search.data() + word * 8, upper);
     const std::uint64_t capitals = bytesBetween(upper, 'A', 'Z');
     // A letter is a capital or any byte above 127.
     const std::uint64_t letters = capitals | (upper & kHigh);

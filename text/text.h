@@ -8,6 +8,7 @@
 #define TRESKAVINE_TEXT_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,20 @@ constexpr char upperCaseChar(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 Text upperCased(std::string_view text);
+
+// Eight characters side by side, character i in bits 8i to 8i + 7 whatever
+// the machine's byte order, so that a test or a change of all eight at once
+// means the same everywhere.
+inline std::uint64_t eightCharsAt(const char* chars) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(chars[i])} << (8 * i);
+  }
+  return word;
+}
+inline void putEightChars(char* chars, std::uint64_t word) {
+  for (std::size_t i = 0; i < 8; ++i) chars[i] = static_cast<char>(word >> (8 * i) & 0xFFu);
+}
 
 // Decimal digits without leading zeros or blanks, '-' before a negative value.
 Text numberText(long long value);
